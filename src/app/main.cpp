@@ -1,0 +1,3 @@
+#include "browser/program.h"
+
+int main() { return program_entry(); }

@@ -1,0 +1,10 @@
+// The run time's HTTP file reader: a plain HTTP/1.0 GET of a whole address, asking that
+// nothing be cached. The body, or empty bytes on failure; the status is not examined.
+#pragma once
+
+#include "runtime/text.h"
+
+inline constexpr const char* http_file_user_agent =
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+Bytes http_read_file(std::string_view url);
