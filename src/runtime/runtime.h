@@ -40,12 +40,12 @@ enum class Prop {
   top,
   width,
   height,
-  timer_period,    // Timer.period, ms; 0 stops
-  caption,         // LabelEx.caption (Text); also a button's caption
-  content,         // EditboxEx.content (Text)
-  font,            // SuperbuttonEx.font (Bytes: a kit font value)
-  opacity,         // PictureEx.opacity 0..255
-  cell_width,      // IconboxEx.*
+  timer_period,  // Timer.period, ms; 0 stops
+  caption,       // LabelEx.caption (Text); also a button's caption
+  content,       // EditboxEx.content (Text)
+  font,          // SuperbuttonEx.font (Bytes: a kit font value)
+  opacity,       // PictureEx.opacity 0..255
+  cell_width,    // IconboxEx.*
   cell_height,
   column_spacing,
   row_spacing,
@@ -54,7 +54,7 @@ enum class Prop {
 
 enum class EventKind {
   window_created,
-  tray_notify,       // arg1: 1 left button up, 2 left double click, 3 right button up / menu
+  tray_notify,  // arg1: 1 left button up, 2 left double click, 3 right button up / menu
   timer_tick,
   button_clicked,    // StandardButton
   clicked,           // ButtonEx.clicked and SuperbuttonEx.clicked
@@ -93,25 +93,28 @@ struct ControlTemplate {
   ControlKind kind;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;
-  Text caption;                   // caption, content or label text (GBK)
-  std::optional<FontSpec> font;   // empty: the kit's default font
-  int timer_period = 0;           // Timer
-  int opacity = 255;              // PictureEx
+  Text caption;                  // caption, content or label text (GBK)
+  std::optional<FontSpec> font;  // empty: the kit's default font
+  int timer_period = 0;          // Timer
+  int opacity = 255;             // PictureEx
   int cell_width = 0, cell_height = 0, column_spacing = 0, row_spacing = 0;  // IconboxEx
-  bool paged = false;                                                       // IconboxEx
-  std::string skin;               // name of one of our pictures/skins ("" = none)
-  bool tab_stop = false;          // StandardButton
+  bool paged = false;                                                        // IconboxEx
+  std::string skin;           // a look the kit draws itself ("" = the kind's default)
+  Bytes picture;              // PictureEx: an encoded picture (PNG, JPEG, ICO ...)
+  std::vector<Bytes> frames;  // PictureEx: frames of an animation shown in turn, repeating
+  int frame_ms = 0;           // time each frame stays
+  bool tab_stop = false;      // StandardButton
   std::vector<Binding> bindings;
 };
 
 struct WindowTemplate {
   WindowId id;
-  std::string name;        // "main_window" ...
+  std::string name;           // "main_window" ...
   int width = 0, height = 0;  // outer size
   bool visible_at_creation = true;
-  bool frameless = true;   // no native frame or title bar
-  Text native_title;       // the title bar's text (framed windows)
-  Text skin_title;         // the title text the skin paints (frameless windows)
+  bool frameless = true;  // no native frame or title bar
+  Text native_title;      // the title bar's text (framed windows)
+  Text skin_title;        // the title text the skin paints (frameless windows)
   std::optional<FontSpec> skin_title_font;
   bool taskbar_button = true;
   bool minimise_box = false;
@@ -131,7 +134,7 @@ void init_runtime();
 void register_exit_routine(void (*routine)());
 bool load_start_window(WindowId window);  // created hidden whatever the template says
 bool load_window(WindowId window, std::optional<WindowId> parent = std::nullopt,
-                 bool modal = false);     // an open window is restored and activated instead
+                 bool modal = false);  // an open window is restored and activated instead
 int run_message_loop();  // until no window is left; then stop flag, workers, exit routines
 
 void destroy_window(WindowId window);  // queued; carried out by the message loop
