@@ -1,0 +1,49 @@
+// The catalogue store's files, the fetch chain, product records and the category table.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "browser/globals.h"
+#include "runtime/text.h"
+
+enum class CategoryMode { home, preloaded, download_on_click, not_opened };
+
+struct CategoryInfo {
+  Text label;            // the category word (GBK)
+  const char* button;    // the bar button's control name
+  const char* file;      // store path, or null
+  RecordArray* records;  // or null
+  void (*handler)();     // bound to the button's click
+  const char* worker;    // the routine the handler runs on a worker, or null
+  CategoryMode mode;
+};
+
+// The eleven rows in the order of the category bar.
+const std::array<CategoryInfo, 11>& category_table();
+// The row of a bar button, or null.
+const CategoryInfo* category_by_button(std::string_view button);
+
+// The store's base URL followed by the path.
+std::string store_url(std::string_view path);
+// Steps 1 to 3 of the fetch chain: download, text up to the first zero byte, unwrap. "" when
+// nothing usable arrived.
+Text fetch_store_text(std::string_view path);
+// The whole chain for a catalogue file: its pieces split at "|".
+TextArray fetch_catalogue(std::string_view path);
+
+// Every piece but the last is a record: pieces - 1, so -1 for no piece at all.
+inline int record_count(const TextArray& pieces) { return static_cast<int>(pieces.size()) - 1; }
+
+struct ProductRecord {
+  Text picture_url;
+  Text name;
+  Text price;
+  Text description;
+  Text shop_link;
+  Text validity;
+  Text coupon_link;
+};
+// The seven fields of one record piece; a missing field reads as "".
+ProductRecord read_product_record(std::string_view piece);

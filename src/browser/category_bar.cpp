@@ -1,0 +1,74 @@
+#include "browser/category_bar.h"
+
+#include <utility>
+
+#include "browser/catalogue.h"
+#include "browser/handlers.h"
+#include "browser/pictures.h"
+#include "browser/preload.h"
+#include "browser/product_list.h"
+#include "browser/texts.h"
+#include "forms/names.h"
+#include "kit/kit.h"
+
+namespace {
+
+// One thread entry per download-on-click row: start_thread passes no parameter.
+template <std::size_t Row>
+void load_category_thread() {
+  const CategoryInfo& row = category_table()[Row];
+  load_category(row.file, *row.records);
+}
+
+template <std::size_t... Rows>
+constexpr std::array<void (*)(), sizeof...(Rows)> make_entries(std::index_sequence<Rows...>) {
+  return {&load_category_thread<Rows>...};
+}
+
+constexpr auto load_category_entries = make_entries(std::make_index_sequence<11>());
+
+}  // namespace
+
+void move_underline(const char* button) {
+  constexpr WindowId w = WindowId::main_window;
+  set_property(w, ctl::小绿条1, Prop::left, get_property_int(w, button, Prop::left));
+  set_property(w, ctl::小绿条1, Prop::width, get_property_int(w, button, Prop::width));
+}
+
+void on_category_clicked() {
+  const CategoryInfo* row = category_by_button(current_event_control());
+  if (row == nullptr) return;
+  if (row->mode == CategoryMode::preloaded) {
+    on_womenswear_clicked();
+    return;
+  }
+  if (row->mode != CategoryMode::download_on_click) return;
+  move_underline(row->button);
+  const auto index = static_cast<std::size_t>(row - category_table().data());
+  start_thread(load_category_entries[index]);
+}
+
+void load_category(std::string_view file, RecordArray& records) {
+  FillTurn turn;
+  if (!turn) return;
+  UiBatch batch;
+  clear_product_list();
+  batch.flush();  // the list is empty before the download begins
+  const RecordSnapshot pieces = records.replace(fetch_catalogue(file));
+  const int n = static_cast<int>(pieces->size());
+  for (int i = 1; i <= n - 1; ++i) {
+    append_product(element(*pieces, i), i);
+  }
+  read_page_state();
+  write_page_label();
+  start_picture_loader();
+}
+
+void on_nine_nine_clicked() {
+  move_underline(ctl::九块九_按钮);
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::nine_nine_not_open, 5000);
+}
+
+void on_beauty_clicked() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::beauty_not_open, 0);
+}

@@ -1,0 +1,85 @@
+#include "browser/globals.h"
+
+#include <utility>
+
+SharedText home_text;
+RecordArray home_records;
+std::atomic<int> home_record_count{0};
+SharedText data_update_time;
+RecordArray records_nvzhuan;
+RecordArray records_nanzhuan;
+RecordArray records_shoujipeijian;
+RecordArray records_jiadian;
+RecordArray records_chihuo;
+RecordArray records_muyin;
+RecordArray records_xiebao;
+RecordArray records_peishi;
+std::atomic<int> page_count{0};
+std::atomic<int> current_page{0};
+std::atomic<int> first_load{0};
+std::atomic<int> small_screen{0};
+GroupphotoEx picture_group;
+SharedText selected_shop_text;
+SharedText selected_coupon_text;
+
+RecordSnapshot RecordArray::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return array_;
+}
+
+RecordSnapshot RecordArray::replace(TextArray pieces) {
+  auto fresh = std::make_shared<const TextArray>(std::move(pieces));
+  RecordSnapshot old;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::exchange(array_, fresh);
+  }
+  return fresh;  // the old array goes here, or with its last reader
+}
+
+void RecordArray::release() { replace({}); }
+
+Text SharedText::get() const {
+  std::lock_guard lock(mutex_);
+  return value_;
+}
+
+void SharedText::set(Text value) {
+  std::lock_guard lock(mutex_);
+  value_.swap(value);
+}
+
+void SharedText::release() { set({}); }
+
+void init_globals() {
+  records_peishi.release();
+  exui_leichushihua_GroupphotoEx(picture_group);
+  home_records.release();
+  for (RecordArray* records : {&records_xiebao, &records_muyin, &records_chihuo, &records_jiadian,
+                               &records_shoujipeijian, &records_nanzhuan, &records_nvzhuan}) {
+    records->release();
+  }
+  home_text.release();
+  data_update_time.release();
+  selected_shop_text.release();
+  selected_coupon_text.release();
+  home_record_count = 0;
+  page_count = 0;
+  current_page = 0;
+  first_load = 0;
+  small_screen = 0;
+}
+
+void free_globals() {
+  records_peishi.release();
+  exui_leixiaohui_GroupphotoEx(picture_group);
+  home_text.release();
+  home_records.release();
+  data_update_time.release();
+  for (RecordArray* records : {&records_xiebao, &records_muyin, &records_chihuo, &records_jiadian,
+                               &records_shoujipeijian, &records_nanzhuan, &records_nvzhuan}) {
+    records->release();
+  }
+  selected_shop_text.release();
+  selected_coupon_text.release();
+}

@@ -1,0 +1,8 @@
+// The home catalogue: loaded once at start-up, shown again by the home button.
+#pragma once
+
+void load_home_data();
+void fill_home_list();
+// True once a home fill has ended in this run.
+bool home_fill_ended();
+void reset_home_state();

@@ -1,0 +1,52 @@
+#include "browser/preload.h"
+
+#include <utility>
+
+#include "browser/catalogue.h"
+#include "browser/category_bar.h"
+#include "browser/globals.h"
+#include "browser/pictures.h"
+#include "browser/product_list.h"
+#include "browser/texts.h"
+#include "forms/names.h"
+#include "kit/kit.h"
+
+namespace {
+
+void fill_from_preloaded_thread() { fill_from_preloaded(); }
+
+}  // namespace
+
+void preload_categories() {
+  const std::pair<const char*, RecordArray*> order[] = {
+      {"/peishi.dat", &records_peishi},     {"/xiebao.dat", &records_xiebao},
+      {"/muyin.dat", &records_muyin},       {"/chihuo.dat", &records_chihuo},
+      {"/jiadian.dat", &records_jiadian},   {"/shoujipeijian.dat", &records_shoujipeijian},
+      {"/nanzhuan.dat", &records_nanzhuan}, {"/nvzhuan.dat", &records_nvzhuan},
+  };
+  for (const auto& [file, records] : order) {
+    if (runtime_stop_flag().load()) return;
+    records->replace(fetch_catalogue(file));
+  }
+  exui_xinxikuangEX_qitamingling(texts::title_preload, texts::preload_done, 0);
+}
+
+void on_womenswear_clicked() {
+  move_underline(ctl::女装_按钮);
+  unsigned long thread_id = 0;
+  start_native_thread(fill_from_preloaded_thread, nullptr, &thread_id);
+}
+
+void fill_from_preloaded() {
+  FillTurn turn;
+  if (!turn) return;
+  UiBatch batch;
+  clear_product_list();
+  const RecordSnapshot records = records_nvzhuan.snapshot();
+  const int n = record_count(*records);
+  for (int i = 1; i <= n; ++i) append_product(element(*records, i), i);
+  read_page_state();
+  write_page_label_in_place();
+  refresh_window(WindowId::main_window, ctl::窗口EX1);
+  start_picture_loader();
+}

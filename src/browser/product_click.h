@@ -1,0 +1,10 @@
+// A press on a product card, the coupon window, and opening addresses in the browser.
+#pragma once
+
+#include "runtime/text.h"
+
+// Opens an address in the desktop's browser: only absolute http:// and https:// addresses,
+// handed over as one argument. Anything else (empty, file:, a path, a command) is not opened.
+void open_url(const Text& address);
+// Whether open_url would hand the address on.
+bool openable_address(const Text& address);

@@ -1,0 +1,159 @@
+#include "browser/product_list.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "browser/catalogue.h"
+#include "browser/globals.h"
+#include "browser/texts.h"
+#include "forms/names.h"
+#include "kit/kit.h"
+
+namespace {
+
+std::atomic<std::uint64_t> g_generation{0};
+
+FontSpec font(const char* face, int size, int style, int alpha, int mode) {
+  return FontSpec{gbk(face), size, style, alpha, mode};
+}
+
+}  // namespace
+
+const CellLayout& cell_layout_normal() {
+  static const CellLayout layout{{
+      {element_picture, 5, 5, 240, 240, false, std::nullopt, std::nullopt},
+      {element_text, 5, 257, 247, 39, true, 0xFF0000u, std::nullopt},
+      {element_text, 5, 285, 105, 100, false, 0x0000FFu, font("随意", 32, 3, 255, 3)},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我进店铺", 13, 2, 255, 3)},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我领优惠券哦", 13, 2, 255, 3)},
+      {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
+      {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
+  }};
+  return layout;
+}
+
+const CellLayout& cell_layout_compact() {
+  static const CellLayout layout{{
+      {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
+      {element_text, 5, 185, 180, 50, true, 0xFF0000u, std::nullopt},
+      {element_text, 5, 220, 105, 100, false, 0x0000FFu, font("随意", 32, 3, 255, 3)},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我进店铺", 13, 2, 255, 3)},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我领优惠券哦", 13, 2, 255, 3)},
+      {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
+      {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
+  }};
+  return layout;
+}
+
+void insert_cell_layout(const CellLayout& layout) {
+  int number = 1;
+  for (const CellElement& e : layout) {
+    Bytes font_value;
+    if (e.font) {
+      font_value = exui_shengchengziti_qitamingling(e.font->face, e.font->size, e.font->style,
+                                                    e.font->alpha, e.font->mode);
+    }
+    exui_charuyuansu_IconboxEx(WindowId::main_window, ctl::图片列表框, number, e.kind, e.x, e.y,
+                               e.width, e.height, e.word_wrap, 0, font_value, e.colour);
+    font_value.clear();  // the kit keeps its own copy
+    ++number;
+  }
+}
+
+void append_product(std::string_view record, int item) {
+  const ProductRecord r = read_product_record(record);
+  constexpr WindowId w = WindowId::main_window;
+  const char* list = ctl::图片列表框;
+  exui_charuxiangmu_IconboxEx(w, list);
+  exui_zhiwenben_IconboxEx(w, list, item, 1, r.picture_url);
+  exui_zhiwenben_IconboxEx(w, list, item, 2, r.name);
+  exui_zhiwenben_IconboxEx(w, list, item, 3, r.price);
+  exui_zhiwenben_IconboxEx(w, list, item, 4, texts::shop_link_prefix + r.shop_link, true);
+  exui_zhiwenben_IconboxEx(
+      w, list, item, 5,
+      r.coupon_link.empty() ? texts::no_coupon_text : texts::coupon_link_prefix + r.coupon_link,
+      false);
+  exui_zhiwenben_IconboxEx(w, list, item, 6, r.description);
+  exui_zhiwenben_IconboxEx(w, list, item, 7, r.validity);
+}
+
+void clear_product_list() {
+  exui_shanchuquanbu_IconboxEx(WindowId::main_window, ctl::图片列表框);
+  // Ordered after the clear on the user-interface thread, so a picture loader that read the
+  // list before it can tell.
+  post_to_ui([] { g_generation.fetch_add(1); });
+}
+
+std::uint64_t list_generation() { return g_generation.load(); }
+
+void read_page_state() {
+  page_count = exui_quzongyeshu_IconboxEx(WindowId::main_window, ctl::图片列表框);
+  current_page = exui_qudangqianye_IconboxEx(WindowId::main_window, ctl::图片列表框);
+}
+
+void write_page_label_in_place() {
+  constexpr WindowId w = WindowId::main_window;
+  const Text page = to_text(current_page.load());
+  set_property(w, ctl::页数标签, Prop::caption, Text());
+  set_property(w, ctl::页数标签, Prop::caption, page);
+  set_property(w, ctl::页数标签, Prop::caption, page + texts::page_separator);
+  set_property(w, ctl::页数标签, Prop::caption,
+               page + texts::page_separator + to_text(page_count.load()));
+}
+
+void write_page_label() {
+  set_property(WindowId::main_window, ctl::页数标签, Prop::caption,
+               to_text(current_page.load()) + texts::page_separator + to_text(page_count.load()));
+}
+
+bool ListGate::acquire() {
+  std::unique_lock lock(mutex_);
+  while (busy_) {
+    if (runtime_stop_flag().load()) return false;
+    free_.wait_for(lock, std::chrono::milliseconds(100));
+  }
+  if (runtime_stop_flag().load()) return false;
+  busy_ = true;
+  return true;
+}
+
+void ListGate::release() {
+  std::unique_lock lock(mutex_);
+  if (!deferred_.empty()) {
+    // The gate passes straight to a waiting paging step on the user-interface thread.
+    std::function<void()> step = std::move(deferred_.front());
+    deferred_.pop_front();
+    lock.unlock();
+    post_to_ui([this, step = std::move(step)] {
+      step();
+      release();
+    });
+    return;
+  }
+  busy_ = false;
+  lock.unlock();
+  free_.notify_all();
+}
+
+void ListGate::run_or_defer(std::function<void()> step) {
+  std::unique_lock lock(mutex_);
+  if (busy_) {
+    deferred_.push_back(std::move(step));
+    return;
+  }
+  busy_ = true;
+  lock.unlock();
+  step();
+  release();
+}
+
+void ListGate::reset() {
+  std::lock_guard lock(mutex_);
+  busy_ = false;
+  deferred_.clear();
+}
+
+ListGate& list_gate() {
+  static ListGate gate;
+  return gate;
+}

@@ -1,0 +1,60 @@
+#include <atomic>
+
+#include "browser/catalogue.h"
+#include "browser/globals.h"
+#include "browser/handlers.h"
+#include "browser/pictures.h"
+#include "browser/product_list.h"
+#include "browser/texts.h"
+#include "forms/names.h"
+#include "kit/kit.h"
+#include "net/text_between.h"
+
+void search_products();
+
+namespace {
+
+void search_products_thread() { search_products(); }
+
+}  // namespace
+
+void on_search_clicked() {
+  unsigned long thread_id = 0;
+  start_native_thread(search_products_thread, nullptr, &thread_id);
+}
+
+void search_products() {
+  constexpr WindowId w = WindowId::main_window;
+  FillTurn turn;
+  if (!turn) return;
+  UiBatch batch;
+  clear_product_list();
+  int j = 0;
+  for (RecordArray* array :
+       {&records_nvzhuan, &records_nanzhuan, &records_shoujipeijian, &records_jiadian,
+        &records_chihuo, &records_muyin, &records_xiebao, &records_peishi}) {
+    const RecordSnapshot records = array->snapshot();
+    const int n = record_count(*records);
+    for (int i = 1; i <= n; ++i) {
+      const Text& record = element(*records, i);
+      const Text name = text_between(record, texts::tag_name, texts::field_end);
+      // Read for every record: an edit made while the search runs applies to what is left.
+      const Text wanted = get_property_text(w, ctl::编辑框EX1, Prop::content);
+      if (find_text(name, wanted) == -1) continue;
+      ++j;
+      append_product(record, j);
+    }
+  }
+  read_page_state();
+  write_page_label_in_place();
+  start_picture_loader();
+  refresh_window(w, ctl::窗口EX1);
+}
+
+void on_search_box_pressed(int /*x*/, int /*y*/) {
+  set_property(WindowId::main_window, ctl::标签EX2, Prop::caption, Text());
+}
+
+void on_search_hint_pressed(int /*x*/, int /*y*/) {
+  set_property(WindowId::main_window, ctl::标签EX2, Prop::caption, Text());
+}

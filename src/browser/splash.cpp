@@ -1,0 +1,77 @@
+#include "browser/splash.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "browser/globals.h"
+#include "browser/handlers.h"
+#include "browser/home.h"
+#include "browser/texts.h"
+#include "forms/names.h"
+#include "kit/kit.h"
+#include "net/text_between.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_splash_created;
+
+void load_failed_box_thread() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::load_failed, 0);
+}
+
+void close_splash_show_main() {
+  set_property(WindowId::splash_window, ctl::时钟1, Prop::timer_period, 0);
+  if (window_exists(WindowId::main_window)) {
+    show_window_async(window_handle(WindowId::main_window), SW_SHOWNORMAL);
+  }
+  destroy_window(WindowId::splash_window);
+}
+
+}  // namespace
+
+void query_display_mode(int* bits_per_pixel, int* width, int* height, int* frequency) {
+  const DisplayMode mode = current_display_mode();
+  const auto low16 = [](int v) { return static_cast<int>(static_cast<unsigned>(v) & 0xFFFFu); };
+  if (bits_per_pixel != nullptr) *bits_per_pixel = low16(mode.bits_per_pixel);
+  if (width != nullptr) *width = low16(mode.width);
+  if (height != nullptr) *height = low16(mode.height);
+  if (frequency != nullptr) *frequency = low16(mode.frequency);
+}
+
+void on_splash_created() {
+  g_splash_created = Clock::now();
+  int width = 0;
+  query_display_mode(nullptr, &width, nullptr, nullptr);
+  if (width <= 1360) {
+    small_screen = 1;
+    apply_compact_layout();
+  }
+  set_property(WindowId::splash_window, ctl::时钟1, Prop::timer_period, 100);
+}
+
+void on_splash_timer() {
+  constexpr WindowId splash = WindowId::splash_window;
+  const Text update_time = data_update_time.get();
+  if (!update_time.empty()) {
+    const Text progress = get_property_text(WindowId::main_window, ctl::标签EX1, Prop::caption);
+    const Text percentage = text_between(progress, texts::progress_marker, texts::percent);
+    set_property(splash, ctl::标签EX1, Prop::caption, percentage + texts::percent);
+    set_property(splash, ctl::标签EX2, Prop::caption, texts::splash_time_prefix + update_time);
+  }
+  if (get_property_text(splash, ctl::标签EX1, Prop::caption) == texts::hundred_percent) {
+    close_splash_show_main();
+    return;
+  }
+  // The home catalogue could not bring the progress to 100 (store down, no update time, no
+  // record): rather than wait forever, show the main window as it is, and say so when it has
+  // nothing to show.
+  const bool gave_up =
+      Clock::now() - g_splash_created > std::chrono::milliseconds(splash_give_up_ms);
+  if (home_fill_ended() || gave_up || !window_exists(WindowId::main_window)) {
+    close_splash_show_main();
+    if (window_exists(WindowId::main_window) && home_record_count < 1) {
+      start_thread(load_failed_box_thread);
+    }
+  }
+}

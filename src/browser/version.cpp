@@ -1,0 +1,57 @@
+#include "browser/version.h"
+
+#include <atomic>
+
+#include "browser/catalogue.h"
+#include "browser/product_click.h"
+#include "browser/settings.h"
+#include "browser/texts.h"
+#include "kit/kit.h"
+#include "net/text_between.h"
+#include "runtime/http_file.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+std::atomic<bool> g_update_forced{false};
+
+}  // namespace
+
+VersionInfo read_version_info(std::string_view text) {
+  VersionInfo v;
+  v.latest_version = text_between(text, texts::tag_latest_version, texts::field_end);
+  v.update_notes = text_between(text, texts::tag_update_notes, texts::field_end);
+  v.notice = text_between(text, texts::tag_notice, texts::field_end);
+  v.force_update = text_between(text, texts::tag_force_update, texts::field_end);
+  v.update_url = text_between(text, texts::tag_update_url, texts::field_end);
+  return v;
+}
+
+bool update_forced() { return g_update_forced.load(); }
+
+void check_version() {
+  g_update_forced = false;
+  const VersionInfo v = read_version_info(fetch_store_text("/vornik.dat"));
+  if (!v.notice.empty()) {
+    exui_xinxikuangEX_qitamingling(texts::title_notice, v.notice, 5000);
+  }
+  if (v.latest_version == current_version) return;
+  if (v.force_update != texts::forced_yes) {
+    if (message_box(texts::offer_update + v.update_notes, MB_YESNO) == IDYES) {
+      open_url(v.update_url);
+    }
+    return;
+  }
+  exui_xinxikuangEX_qitamingling(texts::title_new_version,
+                                 texts::forced_current + current_version + texts::forced_latest +
+                                     v.latest_version + texts::line_break + v.update_notes,
+                                 0);
+  open_url(v.update_url);
+  destroy_window(WindowId::main_window);
+  g_update_forced = true;
+}
+
+void send_hit_counter_request() {
+  const Text reply = to_text(http_read_file(hit_counter_url()));
+  (void)reply;
+}
