@@ -148,14 +148,17 @@ Text replace_text(std::string_view text, std::string_view from, std::string_view
 }
 
 Text text_mid(std::string_view text, int start, int length) {
-  if (length < 1) return {};
-  if (start < 1) {
-    length += start - 1;
-    start = 1;
-    if (length < 1) return {};
+  // 64-bit so that a start far below 1 cannot overflow.
+  std::int64_t first = start;
+  std::int64_t count = length;
+  if (count < 1) return {};
+  if (first < 1) {
+    count += first - 1;
+    first = 1;
+    if (count < 1) return {};
   }
-  if (static_cast<std::size_t>(start) > text.size()) return {};
-  return Text(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
+  if (static_cast<std::uint64_t>(first) > text.size()) return {};
+  return Text(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(count)));
 }
 
 Text to_text(const Bytes& bytes) {
