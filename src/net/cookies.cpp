@@ -1,5 +1,6 @@
 #include "net/cookies.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
