@@ -122,6 +122,7 @@ class IconboxWidget : public QWidget {
   void paint_element(QPainter& painter, const CellElement& element, const Item& item,
                      const QRect& card);
   const QPixmap* scaled_picture(std::int64_t handle, QSize size);
+  const QPixmap& card_backdrop(QSize size, bool hovered);
   int max_scroll() const;
 
   EventSink raise_;
@@ -136,6 +137,7 @@ class IconboxWidget : public QWidget {
   int scroll_ = 0;        // pixels scrolled when not paged
   int hovered_item_ = 0;  // 1-based, 0 for none
   std::unordered_map<std::int64_t, ScaledPicture> pictures_;
+  std::array<QPixmap, 2> backdrops_;  // plain and hovered
 };
 
 // The run time's view of a list.

@@ -316,24 +316,41 @@ void IconboxWidget::paintEvent(QPaintEvent* event) {
   }
 }
 
-void IconboxWidget::paint_card(QPainter& painter, const Item& item, const QRect& card,
-                               bool hovered) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  // A soft shadow of a few widening translucent layers; cheaper than a blur.
-  const QRectF face = QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5);
+const QPixmap& IconboxWidget::card_backdrop(QSize size, bool hovered) {
+  QPixmap& backdrop = backdrops_[hovered ? 1 : 0];
+  const qreal ratio = devicePixelRatioF();
+  const QSize full = size + QSize(2 * shadow_reach, 2 * shadow_reach);
+  if (backdrop.deviceIndependentSize().toSize() == full && backdrop.devicePixelRatio() == ratio) {
+    return backdrop;
+  }
+  QImage image(full * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face =
+      QRectF(QPointF(shadow_reach, shadow_reach), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+  // A soft shadow of a few widening translucent layers, heavier below; cheaper than a blur.
+  p.setPen(Qt::NoPen);
   const int layers = hovered ? 4 : 3;
   for (int k = layers; k >= 1; --k) {
-    painter.setBrush(QColor(0, 0, 0, hovered ? 9 : 7));
-    painter.drawRoundedRect(face.adjusted(-k * 0.5, -k * 0.25, k * 0.5, k * 0.9),
-                            card_radius + k * 0.5, card_radius + k * 0.5);
+    p.setBrush(QColor(0, 0, 0, hovered ? 10 : 7));
+    p.drawRoundedRect(face.adjusted(-k * 0.6, -k * 0.3, k * 0.6, k * 0.9), card_radius + k * 0.6,
+                      card_radius + k * 0.6);
   }
-  painter.setBrush(card_face);
-  painter.setPen(QPen(hovered ? card_hover_border : card_border, 1));
-  painter.drawRoundedRect(face, card_radius, card_radius);
-  painter.restore();
+  p.setBrush(card_face);
+  p.setPen(QPen(hovered ? card_hover_border : card_border, 1));
+  p.drawRoundedRect(face, card_radius, card_radius);
+  p.end();
+  backdrop = QPixmap::fromImage(std::move(image));
+  return backdrop;
+}
 
+void IconboxWidget::paint_card(QPainter& painter, const Item& item, const QRect& card,
+                               bool hovered) {
+  // The card's face and shadow are the same for every card: drawn once, then blitted.
+  painter.drawPixmap(card.topLeft() - QPoint(shadow_reach, shadow_reach),
+                     card_backdrop(card.size(), hovered));
   for (const CellElement& element : elements_) {
     if (shown(element)) paint_element(painter, element, item, card);
   }
@@ -452,22 +469,23 @@ IconboxControl::IconboxControl(const ControlTemplate& tmpl, QWidget* parent, Eve
     : list_(new IconboxWidget(tmpl, parent, std::move(raise))) {}
 
 bool IconboxControl::get_property(Prop prop, PropertyValue& value) {
-  if (!list_) return false;
+  const IconboxWidget* list = list_.data();
+  if (list == nullptr) return false;
   switch (prop) {
     case Prop::cell_width:
-      value = list_->cell_width();
+      value = list->cell_width();
       return true;
     case Prop::cell_height:
-      value = list_->cell_height();
+      value = list->cell_height();
       return true;
     case Prop::column_spacing:
-      value = list_->column_spacing();
+      value = list->column_spacing();
       return true;
     case Prop::row_spacing:
-      value = list_->row_spacing();
+      value = list->row_spacing();
       return true;
     case Prop::paged:
-      value = list_->paged() ? 1 : 0;
+      value = list->paged() ? 1 : 0;
       return true;
     default:
       return false;  // place and size: the run time reads them from the widget
@@ -475,7 +493,8 @@ bool IconboxControl::get_property(Prop prop, PropertyValue& value) {
 }
 
 bool IconboxControl::set_property(Prop prop, const PropertyValue& value) {
-  if (!list_) return false;
+  IconboxWidget* const found = list_.data();
+  if (found == nullptr) return false;
   const int* v = std::get_if<int>(&value);
   switch (prop) {
     case Prop::left:
@@ -492,7 +511,7 @@ bool IconboxControl::set_property(Prop prop, const PropertyValue& value) {
       return false;
   }
   if (v == nullptr) return true;  // a value of another type changes nothing
-  IconboxWidget& list = *list_;
+  IconboxWidget& list = *found;
   QRect place = list.geometry();
   switch (prop) {
     case Prop::left:

@@ -321,7 +321,15 @@ TEST_F(IconboxTest, SavesAPageOfCardsToLookAt) {
     list->set_text(item, 3, gbk("￥") + std::to_string(19 + 10 * k) + ".9", false);
     list->set_text(item, 7, gbk("有效期至 11-20"), false);
   }
+  render(*list);  // a first paint delivers the pending resize, as showing the list would
+  // The pointer rests on the second card.
+  QMouseEvent move(QEvent::MouseMove, QPointF(list->card_rect(2).center()),
+                   list->mapToGlobal(QPointF(list->card_rect(2).center())), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(list.get(), &move);
   const QImage shot = render(*list);
+  EXPECT_NE(shot.pixelColor(list->card_rect(2).topLeft() + QPoint(128, 0)),
+            shot.pixelColor(list->card_rect(1).topLeft() + QPoint(128, 0)));
   EXPECT_TRUE(shot.save(QString::fromStdString(test_output_path("iconbox_page.png"))));
 }
 
