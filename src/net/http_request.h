@@ -25,3 +25,10 @@ struct HttpRequestOptions {
 };
 
 Bytes http_request(std::string_view url, HttpRequestOptions* options = nullptr);
+
+// Test seams. Time-outs in force for later calls (0 restores the defaults of 10 s to connect
+// and 15 s below one byte a second); an empty process-wide cookie store; and every later
+// call failing to open, as when the client cannot be set up.
+void set_http_timeouts_for_testing(long connect_ms, long low_speed_seconds);
+void clear_http_cookies_for_testing();
+void set_http_open_failure_for_testing(bool fail);

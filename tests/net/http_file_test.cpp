@@ -1,0 +1,46 @@
+#include "runtime/http_file.h"
+
+#include <gtest/gtest.h>
+
+#include "http_test_server.h"
+
+using http_test::Reply;
+using http_test::response;
+using http_test::Server;
+
+namespace {
+
+std::string as_string(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(HttpReadFile, SendsAnHttp10GetThatAsksForNoCachedCopy) {
+  Server server([](const std::string&) { return Reply{response("200 OK", "", "counted")}; });
+  const std::string url = server.url("/count/count.asp?id=1&sx=1&ys=43");
+  EXPECT_EQ(as_string(http_read_file(url)), "counted");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0],
+            "GET /count/count.asp?id=1&sx=1&ys=43 HTTP/1.0\r\n"
+            "Host: 127.0.0.1:" +
+                std::to_string(server.port()) +
+                "\r\n"
+                "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"
+                "Pragma: no-cache\r\n\r\n");
+}
+
+TEST(HttpReadFile, ReturnsAnyStatusesBodyAndNothingOnFailure) {
+  Server server([](const std::string& request) {
+    if (request.starts_with("GET /moved ")) {
+      return Reply{response("302 Found", "Location: /gone\r\n", "")};
+    }
+    return Reply{response("404 Not Found", "", "no such page")};
+  });
+  EXPECT_EQ(as_string(http_read_file(server.url("/moved"))), "no such page");
+  EXPECT_TRUE(
+      http_read_file("http://127.0.0.1:" + std::to_string(http_test::closed_port()) + "/").empty());
+  // A reply cut short is a failed read, not a whole file.
+  Server cut([](const std::string&) {
+    return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nshort", http_test::Then::reset};
+  });
+  EXPECT_TRUE(http_read_file(cut.url("/")).empty());
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// A scripted HTTP server on 127.0.0.1 for the request tests: it records every request's exact
+// bytes and answers as the test says, down to resets and silence. Each connection has its
+// own thread; everything stops when the server goes out of scope.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace http_test {
+
+enum class Then {
+  keep_open,  // wait for the next request on the connection
+  close,      // close the connection after the reply
+  reset,      // abort the connection (RST) after the reply
+  stall,      // send the reply, then say nothing until the client leaves or the server stops
+};
+
+struct Reply {
+  Reply(std::string reply_bytes, Then reply_then = Then::keep_open,
+        std::function<void()> after = {})
+      : bytes(std::move(reply_bytes)), then(reply_then), after_sending(std::move(after)) {}
+  std::string bytes;
+  Then then;
+  std::function<void()> after_sending;  // runs once the bytes are on their way
+};
+
+// "HTTP/1.1 <status>", the given header lines (each ending in CR LF), Content-Length, body.
+std::string response(std::string_view status, std::string_view headers, std::string_view body);
+
+// The request line and header block of a recorded request, the body cut off.
+std::string head_of(const std::string& request);
+std::string body_of(const std::string& request);
+
+class Server {
+ public:
+  using Handler = std::function<Reply(const std::string& request)>;
+
+  explicit Server(Handler handler);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  int port() const { return port_; }
+  std::string url(std::string_view path) const;
+  std::vector<std::string> requests() const;
+  // Waits (bounded) until at least `count` requests have come in.
+  bool wait_for_requests(std::size_t count) const;
+
+ private:
+  void accept_loop();
+  void serve(int fd);
+  bool read_request(int fd, std::string& request);
+
+  Handler handler_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<std::string> requests_;
+  std::vector<std::thread> connections_;
+  std::thread acceptor_;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound for a moment, then released.
+int closed_port();
+
+}  // namespace http_test
