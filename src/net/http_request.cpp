@@ -408,7 +408,8 @@ struct Plan {
 
 bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_slist* headers,
                Exchange& x) {
-  curl_easy_reset(easy);
+  // Every option a hop needs is set again, with no curl_easy_reset in between: the reset
+  // would also switch the cookie engine off.
   const Origin& o = hop.origin;
   if (curl_url_set(url, CURLUPART_SCHEME, o.secure ? "https" : "http", 0) != CURLUE_OK ||
       curl_url_set(url, CURLUPART_HOST, o.host.c_str(), 0) != CURLUE_OK ||
@@ -439,12 +440,13 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, g_connect_ms.load());
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, g_low_speed_seconds.load());
-  if (plan.cookie_store) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
 
   static const char nothing[] = "";
   const Bytes& body = *plan.body;
   const char* body_data = body.empty() ? nothing : reinterpret_cast<const char*>(body.data());
   const auto body_size = static_cast<curl_off_t>(hop.with_body ? body.size() : 0);
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+  curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
   switch (hop.method) {
     case http_post:
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, body_size);
@@ -557,6 +559,8 @@ Bytes http_request(std::string_view url, HttpRequestOptions* options) {
   CookieLines cookies_before;
   if (plan.cookie_store) {
     cookies_before = cookie_store().snapshot();
+    // Turns the cookie engine on for every hop: the jar outlives curl_easy_reset.
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
     for (const auto& [key, line] : cookies_before) {
       curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
     }

@@ -400,6 +400,21 @@ TEST_F(HttpRequest, TheSharedCookieStoreCarriesCookiesAcrossCalls) {
   EXPECT_NE(requests[4].find("\r\nCookie: t=2\r\n"), std::string::npos) << requests[4];
 }
 
+TEST_F(HttpRequest, CookiesSetOnTheWayAreSentOnTheNextHopAndKept) {
+  Server server([](const std::string& request) {
+    if (request.starts_with("GET /login ")) {
+      return Reply{response("302 Found", "Set-Cookie: s=1; Path=/\r\nLocation: /home\r\n", "")};
+    }
+    return Reply{response("200 OK", "", "home")};
+  });
+  EXPECT_EQ(as_string(http_request(server.url("/login"))), "home");
+  http_request(server.url("/later"));
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[1].find("\r\nCookie: s=1\r\n"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[2].find("\r\nCookie: s=1\r\n"), std::string::npos) << requests[2];
+}
+
 TEST_F(HttpRequest, GivenCookiesAreMergedAndLeaveTheStoreAlone) {
   Server server([](const std::string& request) {
     if (request.starts_with("GET /set ")) {
