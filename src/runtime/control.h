@@ -45,5 +45,8 @@ void register_control_factory(ControlKind kind, ControlFactory factory);
 Control* find_control(WindowId window, const std::string& name);
 // The window's top-level widget (UI thread), or null.
 QWidget* find_window_widget(WindowId window);
+// The template of the window a widget belongs to (UI thread), or null; valid while the
+// window lives. Lets a skin draw the window's own title and fonts.
+const WindowTemplate* template_of_window(const QWidget* widget);
 // The control a native handle names (UI thread), or null.
 Control* control_from_handle(WindowHandle handle);

@@ -1,0 +1,218 @@
+// Hand-over of work from other threads to the user-interface thread.
+//
+// The queue is a std::deque under a std::mutex; waiting callers sleep on a
+// std::condition_variable. The UI thread is woken by an eventfd that a QSocketNotifier watches:
+// the fd carries no data, so every happens-before between a worker and the UI thread goes
+// through the mutex, which ThreadSanitizer sees (Qt's own queued connections it cannot).
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+struct Task {
+  std::function<void()> work;
+  std::shared_ptr<rt::Wait> wait;  // null for posted work
+  bool early_release = false;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_cv;
+std::deque<Task> g_queue;
+bool g_open = false;
+std::uint64_t g_generation = 1;
+
+int g_efd = -1;
+std::atomic<std::thread::id> g_ui_thread{};
+
+// UI thread only.
+bool g_draining_stopped = false;
+std::vector<std::shared_ptr<rt::Wait>> g_early;  // running tasks whose callers go at a box
+
+thread_local std::vector<std::function<void()>>* t_batch = nullptr;
+thread_local int t_batch_depth = 0;
+
+// A drain hands the thread back to Qt after this long, so that a flood of work from the
+// workers cannot starve painting and input.
+constexpr auto drain_budget = std::chrono::milliseconds(8);
+
+void wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_efd, &one, sizeof one);
+}
+
+void drain() {
+  std::uint64_t pending = 0;
+  [[maybe_unused]] const ssize_t n = ::read(g_efd, &pending, sizeof pending);
+  const auto start = std::chrono::steady_clock::now();
+  while (!g_draining_stopped) {
+    Task task;
+    {
+      std::lock_guard lock(g_mutex);
+      if (g_queue.empty()) return;
+      task = std::move(g_queue.front());
+      g_queue.pop_front();
+    }
+    if (task.early_release) g_early.push_back(task.wait);
+    task.work();
+    if (task.early_release) g_early.pop_back();
+    if (task.wait) rt::finish(*task.wait);
+    if (std::chrono::steady_clock::now() - start > drain_budget) {
+      wake();
+      return;
+    }
+  }
+}
+
+bool push(Task task) {
+  bool was_empty = false;
+  {
+    std::lock_guard lock(g_mutex);
+    if (!g_open) return false;
+    if (task.wait && task.wait->generation != g_generation) return false;
+    was_empty = g_queue.empty();
+    g_queue.push_back(std::move(task));
+  }
+  // A non-empty queue has a drain coming already.
+  if (was_empty) wake();
+  return true;
+}
+
+}  // namespace
+
+namespace rt {
+
+void open_handover() {
+  g_ui_thread.store(std::this_thread::get_id());
+  if (g_efd < 0) {
+    g_efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    auto* notifier = new QSocketNotifier(g_efd, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { drain(); });
+  }
+  g_draining_stopped = false;
+  std::lock_guard lock(g_mutex);
+  g_queue.clear();
+  g_open = true;
+}
+
+void close_handover() {
+  std::deque<Task> dropped;
+  {
+    std::lock_guard lock(g_mutex);
+    g_open = false;
+    ++g_generation;
+    dropped.swap(g_queue);
+  }
+  g_cv.notify_all();
+}
+
+void stop_draining() { g_draining_stopped = true; }
+
+void resume_draining() {
+  if (!g_draining_stopped) return;
+  g_draining_stopped = false;
+  wake();
+}
+
+bool enqueue(std::function<void()> work) { return push(Task{std::move(work), nullptr, false}); }
+
+std::shared_ptr<Wait> make_wait() {
+  auto wait = std::make_shared<Wait>();
+  std::lock_guard lock(g_mutex);
+  wait->generation = g_generation;
+  return wait;
+}
+
+void finish(Wait& wait) {
+  {
+    std::lock_guard lock(g_mutex);
+    wait.done = true;
+  }
+  g_cv.notify_all();
+}
+
+bool enqueue_waited(std::function<void()> work, const std::shared_ptr<Wait>& wait,
+                    bool early_release) {
+  return push(Task{std::move(work), wait, early_release});
+}
+
+bool block_on(const Wait& wait) {
+  std::unique_lock lock(g_mutex);
+  g_cv.wait(lock, [&] { return wait.done || wait.generation != g_generation; });
+  return wait.done;
+}
+
+void flush_batch() {
+  if (t_batch == nullptr || t_batch->empty()) return;
+  std::vector<std::function<void()>> works;
+  works.swap(*t_batch);
+  enqueue([works = std::move(works)] {
+    for (const auto& work : works) work();
+  });
+}
+
+void release_early_waits() {
+  for (const auto& wait : g_early) finish(*wait);
+}
+
+}  // namespace rt
+
+bool on_ui_thread() {
+  return std::this_thread::get_id() == g_ui_thread.load(std::memory_order_relaxed);
+}
+
+void post_to_ui(std::function<void()> work) {
+  if (!work) return;
+  if (on_ui_thread()) {
+    work();
+    return;
+  }
+  if (t_batch != nullptr) {
+    t_batch->push_back(std::move(work));
+    return;
+  }
+  rt::enqueue(std::move(work));
+}
+
+bool run_on_ui(const std::function<void()>& work) {
+  if (on_ui_thread()) {
+    if (work) work();
+    return true;
+  }
+  rt::flush_batch();
+  auto wait = rt::make_wait();
+  // The caller stays blocked until the work has run or has been dropped, so a reference will do.
+  auto run = [&work] {
+    if (work) work();
+  };
+  if (!rt::enqueue_waited(run, wait, false)) return false;
+  return rt::block_on(*wait);
+}
+
+UiBatch::UiBatch() {
+  if (t_batch_depth++ == 0 && !on_ui_thread()) {
+    t_batch = new std::vector<std::function<void()>>();
+  }
+}
+
+UiBatch::~UiBatch() {
+  if (--t_batch_depth == 0 && t_batch != nullptr) {
+    rt::flush_batch();
+    delete t_batch;
+    t_batch = nullptr;
+  }
+}
+
+void UiBatch::flush() { rt::flush_batch(); }

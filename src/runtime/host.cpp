@@ -1,0 +1,283 @@
+// The host: the real one on Qt, and the recording one for tests.
+#include "runtime/host.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+
+#include "runtime/internal.h"
+
+namespace {
+
+QString qs(const Text& gbk_text) { return QString::fromStdString(utf8_from_gbk(gbk_text)); }
+
+class QtHost : public Host {
+ public:
+  ~QtHost() override { delete tray_.data(); }
+
+  void open_url(const std::string& url) override {
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    // Only web addresses leave for the browser, whole, never through a shell.
+    if (!address.isValid() || address.host().isEmpty()) return;
+    if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
+      return;
+    }
+    QDesktopServices::openUrl(address);
+  }
+
+  void show_box(const Text& title, const Text& text, int delay_ms,
+                std::function<void()> on_closed) override {
+    auto* box = new QMessageBox(QMessageBox::Information, qs(title), qs(text), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A worker's box must not hold up the windows of the UI thread; the UI thread's own is
+    // modal for it, as its caller waits.
+    box->setWindowModality(rt::box_from_worker() ? Qt::NonModal : Qt::ApplicationModal);
+    QObject::connect(box, &QDialog::finished, box, [on_closed = std::move(on_closed)] {
+      if (on_closed) on_closed();
+    });
+    if (delay_ms > 0) {
+      QTimer::singleShot(delay_ms, box, [box] { box->done(QMessageBox::Ok); });
+    }
+    box->show();
+  }
+
+  int yes_no_box(const Text& caption, const Text& text) override {
+    const auto answer =
+        QMessageBox::question(nullptr, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+  }
+
+  DisplayMode display_mode() override {
+    DisplayMode mode;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return mode;
+    const qreal ratio = screen->devicePixelRatio();
+    mode.bits_per_pixel = screen->depth();
+    mode.width = static_cast<int>(std::lround(screen->geometry().width() * ratio));
+    mode.height = static_cast<int>(std::lround(screen->geometry().height() * ratio));
+    mode.frequency = static_cast<int>(std::lround(screen->refreshRate()));
+    return mode;
+  }
+
+  void set_clipboard_text(const Text& text) override {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(qs(text));
+  }
+
+  void set_tray_icon(const Bytes& icon, const Text& tip,
+                     std::function<void(int)> on_event) override {
+    if (tray_.isNull()) {
+      tray_ = new QSystemTrayIcon();
+      QObject::connect(tray_.data(), &QSystemTrayIcon::activated, tray_.data(),
+                       [this](QSystemTrayIcon::ActivationReason reason) {
+                         int code = 0;
+                         switch (reason) {
+                           case QSystemTrayIcon::Trigger:
+                             code = 1;
+                             break;
+                           case QSystemTrayIcon::DoubleClick:
+                             code = 2;
+                             break;
+                           case QSystemTrayIcon::Context:
+                             code = 3;
+                             break;
+                           default:
+                             return;
+                         }
+                         // A copy: the handler may set the icon again.
+                         const auto deliver = on_event_;
+                         if (deliver) deliver(code);
+                       });
+    }
+    QPixmap pixmap;
+    pixmap.loadFromData(icon.data(), static_cast<uint>(icon.size()));
+    tray_->setIcon(QIcon(pixmap));
+    tray_->setToolTip(qs(tip));
+    on_event_ = std::move(on_event);
+    tray_->show();
+  }
+
+  void remove_tray_icon() override {
+    on_event_ = nullptr;
+    if (!tray_.isNull()) tray_->hide();
+  }
+
+ private:
+  QPointer<QSystemTrayIcon> tray_;
+  std::function<void(int)> on_event_;
+};
+
+std::mutex g_host_mutex;
+std::unique_ptr<Host>& host_slot() {
+  static auto* slot = new std::unique_ptr<Host>();
+  return *slot;
+}
+
+std::string line(const std::string& what, const Text& a, const Text& b = {}) {
+  std::string out = what;
+  out += ' ';
+  out += a;
+  if (!b.empty()) {
+    out += " | ";
+    out += b;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_qt_host() { return std::make_unique<QtHost>(); }
+
+Host& host() {
+  std::lock_guard lock(g_host_mutex);
+  auto& slot = host_slot();
+  if (!slot) slot = make_qt_host();
+  return *slot;
+}
+
+void set_host(std::unique_ptr<Host> new_host) {
+  std::unique_ptr<Host> old;
+  {
+    std::lock_guard lock(g_host_mutex);
+    old = std::exchange(host_slot(), std::move(new_host));
+  }
+}
+
+// ---- RecordingHost -------------------------------------------------------------------------
+
+void RecordingHost::open_url(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  urls_.push_back(url);
+  log_.push_back(line("open_url", url));
+}
+
+void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
+                             std::function<void()> on_closed) {
+  {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(Box{title, text, delay_ms, false, rt::box_from_worker()});
+    log_.push_back(line("box", title, text));
+    if (hold_) {
+      held_.push_back(std::move(on_closed));
+      return;
+    }
+  }
+  if (on_closed) on_closed();
+}
+
+int RecordingHost::yes_no_box(const Text& caption, const Text& text) {
+  std::lock_guard lock(mutex_);
+  boxes_.push_back(Box{caption, text, 0, true, rt::box_from_worker()});
+  log_.push_back(line("yes_no", caption, text));
+  return yes_no_answer_;
+}
+
+DisplayMode RecordingHost::display_mode() {
+  std::lock_guard lock(mutex_);
+  return mode_;
+}
+
+void RecordingHost::set_clipboard_text(const Text& text) {
+  std::lock_guard lock(mutex_);
+  clipboard_.push_back(text);
+  log_.push_back(line("clipboard", text));
+}
+
+void RecordingHost::set_tray_icon(const Bytes& icon, const Text& tip,
+                                  std::function<void(int)> on_event) {
+  (void)icon;
+  std::lock_guard lock(mutex_);
+  ++tray_sets_;
+  tray_present_ = true;
+  tray_tip_ = tip;
+  tray_event_ = std::move(on_event);
+  log_.push_back(line("tray_icon", tip));
+}
+
+void RecordingHost::remove_tray_icon() {
+  std::lock_guard lock(mutex_);
+  tray_present_ = false;
+  tray_event_ = nullptr;
+  log_.push_back("tray_removed");
+}
+
+std::vector<std::string> RecordingHost::opened_urls() const {
+  std::lock_guard lock(mutex_);
+  return urls_;
+}
+
+std::vector<RecordingHost::Box> RecordingHost::boxes() const {
+  std::lock_guard lock(mutex_);
+  return boxes_;
+}
+
+std::vector<Text> RecordingHost::clipboard_texts() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+int RecordingHost::tray_icon_sets() const {
+  std::lock_guard lock(mutex_);
+  return tray_sets_;
+}
+
+bool RecordingHost::tray_icon_present() const {
+  std::lock_guard lock(mutex_);
+  return tray_present_;
+}
+
+Text RecordingHost::tray_tip() const {
+  std::lock_guard lock(mutex_);
+  return tray_tip_;
+}
+
+void RecordingHost::set_display_mode(DisplayMode mode) {
+  std::lock_guard lock(mutex_);
+  mode_ = mode;
+}
+
+void RecordingHost::set_yes_no_answer(int answer) {
+  std::lock_guard lock(mutex_);
+  yes_no_answer_ = answer;
+}
+
+void RecordingHost::set_hold_boxes(bool hold) {
+  std::lock_guard lock(mutex_);
+  hold_ = hold;
+}
+
+void RecordingHost::close_boxes() {
+  std::vector<std::function<void()>> held;
+  {
+    std::lock_guard lock(mutex_);
+    held.swap(held_);
+  }
+  // A box's closing is reported on the UI thread, as a real box's is.
+  for (auto& on_closed : held) {
+    if (on_closed) post_to_ui(std::move(on_closed));
+  }
+}
+
+void RecordingHost::click_tray(int code) {
+  std::function<void(int)> deliver;
+  {
+    std::lock_guard lock(mutex_);
+    if (!tray_present_) return;
+    deliver = tray_event_;
+    log_.push_back("tray_click " + std::to_string(code));
+  }
+  if (deliver) post_to_ui([deliver, code] { deliver(code); });
+}
+
+std::vector<std::string> RecordingHost::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
