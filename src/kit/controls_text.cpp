@@ -1,0 +1,166 @@
+// LabelEx and EditboxEx: texts shown and typed. Both keep GBK at their edges and Unicode inside.
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include "kit/controls.h"
+#include "kit/fonts.h"
+
+namespace {
+
+QString from_gbk(const Text& text) { return QString::fromStdString(utf8_from_gbk(text)); }
+Text to_gbk(const QString& text) { return gbk(text.toStdString()); }
+
+// Labels this big carry a headline figure (the loading percentage) and take the accent.
+constexpr int headline_pixels = 24;
+
+class LabelWidget : public QWidget {
+ public:
+  LabelWidget(const ControlTemplate& tmpl, QWidget* parent, EventSink raise)
+      : QWidget(parent), raise_(std::move(raise)) {
+    setGeometry(tmpl.left, tmpl.top, tmpl.width, tmpl.height);
+    setFont(kit_look::font_of(tmpl));
+    set_caption(tmpl.caption);
+  }
+
+  const Text& caption() const { return caption_; }
+  void set_caption(const Text& caption) {
+    caption_ = caption;
+    shown_ = from_gbk(caption);
+    shown_.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // An empty label lets presses through to what lies under it (the search hint, once
+    // cleared, must not keep the box beneath it from being clicked).
+    setAttribute(Qt::WA_TransparentForMouseEvents, shown_.isEmpty());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    (void)event;
+    if (shown_.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const bool headline = font().pixelSize() >= headline_pixels;
+    painter.setPen(headline ? kit_look::accent() : kit_look::ink());
+    painter.setFont(font());
+    const bool multi_line = shown_.contains(QLatin1Char('\n'));
+    int flags = 0;
+    if (multi_line) {
+      flags = Qt::AlignCenter | Qt::TextWordWrap;
+    } else {
+      // A text that fits sits in the middle; a longer one starts at the left edge, so that
+      // its beginning stays in view.
+      const int needed = QFontMetrics(font()).horizontalAdvance(shown_);
+      flags = (needed <= width() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    painter.drawText(rect(), flags, shown_);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) {
+      event->ignore();
+      return;
+    }
+    const QPoint at = event->position().toPoint();
+    raise_(EventKind::left_button_down, at.x(), at.y());
+  }
+
+ private:
+  EventSink raise_;
+  Text caption_;
+  QString shown_;
+};
+
+class LabelControl : public Control {
+ public:
+  explicit LabelControl(LabelWidget* label) : label_(label) {}
+  QWidget* widget() override { return label_; }
+
+  bool get_property(Prop prop, PropertyValue& value) override {
+    LabelWidget* label = label_.data();
+    if (prop != Prop::caption || label == nullptr) return false;
+    value = label->caption();
+    return true;
+  }
+
+  bool set_property(Prop prop, const PropertyValue& value) override {
+    LabelWidget* label = label_.data();
+    if (prop != Prop::caption || label == nullptr) return false;
+    if (const Text* text = std::get_if<Text>(&value)) label->set_caption(*text);
+    return true;
+  }
+
+ private:
+  QPointer<LabelWidget> label_;
+};
+
+class EditWidget : public QLineEdit {
+ public:
+  EditWidget(const ControlTemplate& tmpl, QWidget* parent, EventSink raise)
+      : QLineEdit(parent), raise_(std::move(raise)) {
+    setGeometry(tmpl.left, tmpl.top, tmpl.width, tmpl.height);
+    setFont(kit_look::font_of(tmpl));
+    setFrame(false);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setStyleSheet(
+        QStringLiteral("QLineEdit { background: #FFFFFF; color: #333333;"
+                       " border: 1px solid #E2E2E6; border-radius: 4px;"
+                       " padding: 0 8px; selection-background-color: #E8472B;"
+                       " selection-color: #FFFFFF; }"
+                       "QLineEdit:focus { border: 1px solid #E8472B; }"));
+    setText(from_gbk(tmpl.caption));
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) {
+      const QPoint at = event->position().toPoint();
+      raise_(EventKind::left_button_down, at.x(), at.y());
+    }
+    QLineEdit::mousePressEvent(event);
+  }
+
+ private:
+  EventSink raise_;
+};
+
+class EditControl : public Control {
+ public:
+  explicit EditControl(EditWidget* edit) : edit_(edit) {}
+  QWidget* widget() override { return edit_; }
+
+  bool get_property(Prop prop, PropertyValue& value) override {
+    EditWidget* edit = edit_.data();
+    if ((prop != Prop::content && prop != Prop::caption) || edit == nullptr) return false;
+    value = to_gbk(edit->text());
+    return true;
+  }
+
+  bool set_property(Prop prop, const PropertyValue& value) override {
+    EditWidget* edit = edit_.data();
+    if ((prop != Prop::content && prop != Prop::caption) || edit == nullptr) return false;
+    if (const Text* text = std::get_if<Text>(&value)) edit->setText(from_gbk(*text));
+    return true;
+  }
+
+ private:
+  QPointer<EditWidget> edit_;
+};
+
+}  // namespace
+
+QFont kit_look::font_of(const ControlTemplate& tmpl) {
+  return tmpl.font ? qfont_from_spec(*tmpl.font) : kit_default_font();
+}
+
+std::unique_ptr<Control> make_label(const ControlTemplate& tmpl, QWidget* parent, EventSink raise) {
+  return std::make_unique<LabelControl>(new LabelWidget(tmpl, parent, std::move(raise)));
+}
+
+std::unique_ptr<Control> make_edit_box(const ControlTemplate& tmpl, QWidget* parent,
+                                       EventSink raise) {
+  return std::make_unique<EditControl>(new EditWidget(tmpl, parent, std::move(raise)));
+}
