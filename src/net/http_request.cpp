@@ -6,6 +6,7 @@
 #include "net/http_request.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <csignal>
@@ -28,6 +29,8 @@ constexpr long default_connect_ms = 10'000;
 constexpr long default_low_speed_seconds = 15;
 constexpr int max_redirects = 20;
 constexpr std::size_t raw_header_size = 5000;
+// Larger reads than libcurl's 16 KiB default: an eighth of the system calls for big bodies.
+constexpr long receive_buffer_size = 128 * 1024;
 // A Content-Length above this is not trusted enough to reserve memory for it ahead.
 constexpr curl_off_t max_reserve = curl_off_t{512} << 20;
 
@@ -346,6 +349,18 @@ std::optional<Text> header_in(std::string_view block, std::string_view name) {
   return std::nullopt;
 }
 
+// A large body is written into fresh memory, and first touches of 4 KiB pages cost more than
+// the transfer itself; 2 MiB pages make that a few dozen faults.
+void prefer_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+  if (size < 2 * huge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 void on_final_headers(Exchange& x) {
   x.complete = true;
   x.final_block = x.block;
@@ -362,6 +377,7 @@ void on_final_headers(Exchange& x) {
     if (end != length->c_str() && value > 0 && value <= max_reserve) {
       x.body.reserve(static_cast<std::size_t>(value));
       x.reserved = true;
+      prefer_huge_pages(x.body.data(), x.body.capacity());
     }
   }
 }
@@ -392,7 +408,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& x = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
   if (stopping()) return 0;
-  if (!x.next) x.body.insert(x.body.end(), data, data + length);
+  if (!x.next) {
+    const auto* bytes =
+        reinterpret_cast<const std::uint8_t*>(data);  // one memcpy, no per-byte loop
+    x.body.insert(x.body.end(), bytes, bytes + length);
+  }
   return length;
 }
 
@@ -440,6 +460,7 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, g_connect_ms.load());
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, g_low_speed_seconds.load());
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receive_buffer_size);
 
   static const char nothing[] = "";
   const Bytes& body = *plan.body;
