@@ -580,7 +580,7 @@ Bytes http_request(std::string_view url, HttpRequestOptions* options) {
   CookieLines cookies_before;
   if (plan.cookie_store) {
     cookies_before = cookie_store().snapshot();
-    // Turns the cookie engine on for every hop: the jar outlives curl_easy_reset.
+    // The cookie engine, on for all hops of this call.
     curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
     for (const auto& [key, line] : cookies_before) {
       curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());

@@ -460,6 +460,14 @@ TEST_F(HttpRequest, AnErrorPagesBodyIsReturned) {
   EXPECT_TRUE(options.returned_headers.starts_with("HTTP/1.1 404 Not Found\r\n"));
 }
 
+TEST_F(HttpRequest, TheHeadersAreThoseOfTheReplyNotOfAnInterimOne) {
+  Server server(answer("HTTP/1.1 100 Continue\r\nX-Early: 1\r\n\r\n" +
+                       response("200 OK", "X-Late: 1\r\n", "body")));
+  HttpRequestOptions options;
+  EXPECT_EQ(as_string(http_request(server.url("/"), &options)), "body");
+  EXPECT_EQ(options.returned_headers, "HTTP/1.1 200 OK\r\nX-Late: 1\r\nContent-Length: 4\r\n\r\n");
+}
+
 TEST_F(HttpRequest, AHeaderBlockMustFitInFiveThousandBytesWithItsZero) {
   // The block: status line, the cookie line, the filler line, Content-Length, blank line.
   const std::string status = "HTTP/1.1 200 OK\r\n";
