@@ -369,7 +369,7 @@ void on_final_headers(Exchange& x) {
       x.next = redirect_target(*x.hop, *location, x.status);
     }
   }
-  if (x.next) return;
+  if (x.next || x.hop->method == http_head) return;
   // The body is held once: when the server says how much is coming, make room for it ahead.
   if (auto length = header_in(x.block, "content-length:")) {
     char* end = nullptr;
