@@ -39,9 +39,10 @@ median() { sort -g "$1" | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 theirs=$(median "$work/curl")
 ours=$(median "$work/ours")
 
+# The process's own peak (getrusage's ru_maxrss), for one fetch in a fresh process.
 peak_rss() {
-  /usr/bin/time -v "$tool" fetch "$1" 1 >"$work/fetch.out" 2>"$work/time.out"
-  awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.out"
+  "$tool" fetch "$1" 1 >"$work/fetch.out"
+  awk '/^size/ {print $4}' "$work/fetch.out"
 }
 base_kb=$(peak_rss "http://127.0.0.1:$port/empty")
 rss_kb=$(peak_rss "$url")
