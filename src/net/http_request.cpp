@@ -248,7 +248,7 @@ Slist header_list(const std::vector<Text>& lines, bool other_origin) {
 struct Origin {
   bool secure = false;
   Text host;
-  std::uint16_t port = 80;
+  int port = 80;
   bool operator==(const Origin&) const = default;
 };
 
@@ -263,7 +263,7 @@ bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Text port_text(std::uint16_t port) { return std::to_string(port); }
+Text port_text(int port) { return std::to_string(port); }
 
 // Cookie matching in libcurl goes by the URL's path: the object up to its query.
 Text cookie_path(std::string_view target) {
@@ -299,7 +299,7 @@ std::optional<Hop> redirect_target(const Hop& from, std::string_view location, i
   if (from.origin.secure && !next.origin.secure) return std::nullopt;
   next.origin.host = part_of(url.get(), CURLUPART_HOST);
   const Text port = part_of(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  next.origin.port = static_cast<std::uint16_t>(std::atoi(port.c_str()));
+  next.origin.port = std::atoi(port.c_str());
   next.target = part_of(url.get(), CURLUPART_PATH);
   if (next.target.empty()) next.target = "/";
   const Text query = part_of(url.get(), CURLUPART_QUERY);
@@ -431,7 +431,8 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   // Every option a hop needs is set again, with no curl_easy_reset in between: the reset
   // would also switch the cookie engine off.
   const Origin& o = hop.origin;
-  if (curl_url_set(url, CURLUPART_SCHEME, o.secure ? "https" : "http", 0) != CURLUE_OK ||
+  if (o.port < 1 || o.port > 65535 ||
+      curl_url_set(url, CURLUPART_SCHEME, o.secure ? "https" : "http", 0) != CURLUE_OK ||
       curl_url_set(url, CURLUPART_HOST, o.host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url, CURLUPART_PORT, port_text(o.port).c_str(), 0) != CURLUE_OK) {
     return false;  // a host that is no host name: the same as one that does not resolve
@@ -559,8 +560,9 @@ Bytes http_request(std::string_view url, HttpRequestOptions* options) {
   Hop hop;
   hop.origin.secure = secure;
   hop.origin.host = url_host(url);
-  // The port is a 16-bit number on the wire; 0 stands for the scheme's own.
-  hop.origin.port = static_cast<std::uint16_t>(url_port(url));
+  // 0 stands for the scheme's own port. One beyond 16 bits is refused when the request is
+  // sent rather than cut to 16 bits, which would reach another port.
+  hop.origin.port = url_port(url);
   if (hop.origin.port == 0) hop.origin.port = secure ? 443 : 80;
   hop.target = url_path(url);
   hop.method = method;

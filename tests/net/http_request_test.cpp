@@ -525,6 +525,12 @@ TEST_F(HttpRequest, AHostThatIsNoHostNameIsAFailedSend) {
   expect_send_failure("http://127.0.0.1?x=1");
 }
 
+TEST_F(HttpRequest, APortBeyondSixteenBitsIsAFailedSendNotAnotherPort) {
+  Server server(answer(response("200 OK", "", "wrong port")));
+  expect_send_failure("http://127.0.0.1:" + std::to_string(server.port() + 65536) + "/f");
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(HttpRequest, AFailureToOpenWritesNothingBack) {
   set_http_open_failure_for_testing(true);
   HttpRequestOptions options;
