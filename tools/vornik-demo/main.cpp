@@ -430,24 +430,24 @@ QImage product_picture(const std::string& category, int number, const Product& p
   p.fillRect(image.rect(), spot);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 22));
-  p.drawEllipse(QPointF(200, 292), 110, 12);
+  p.drawEllipse(QPointF(200, 234), 90, 10);
 
   if (look != looks().end()) {
     p.save();
-    p.translate(80, 44);
-    p.scale(1.2, 1.2);
+    p.translate(100, 30);
     look->second.draw(p, main, trim);
     p.restore();
   }
 
-  // The name on a white band at the foot of the picture.
+  // The name on a white band. The card draws the validity text over the picture's lower
+  // right corner, so the band stays clear of the bottom sixth.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 235));
-  p.drawRect(QRectF(0, 308, side, 92));
-  p.fillRect(QRectF(0, 308, side, 4), QColor(0xE8, 0x47, 0x2B));
-  p.setFont(ui_font(30, true));
+  p.drawRect(QRectF(0, 248, side, 80));
+  p.fillRect(QRectF(0, 248, side, 4), QColor(0xE8, 0x47, 0x2B));
+  p.setFont(ui_font(28, true));
   p.setPen(QColor(0x3A, 0x2A, 0x22));
-  draw_wrapped(p, QRectF(22, 316, side - 44, 80), QString::fromStdString(product.name));
+  draw_wrapped(p, QRectF(22, 254, side - 44, 72), QString::fromStdString(product.name));
 
   // The price on a red tag in the corner.
   const QString price = QString::fromStdString(product.price);
