@@ -1,6 +1,8 @@
-// vornik-store --root DIR [--port N]: serves a store folder over HTTP on 127.0.0.1 only: the
-// wrapped catalogue files, the product pictures and pages, and the hit counter's page. Every
-// request is logged on one line to standard error. Stops on SIGINT or SIGTERM.
+// vornik-store --root DIR [--port N] [--delay-ms N]: serves a store folder over HTTP on
+// 127.0.0.1 only: the wrapped catalogue files, the product pictures and pages, and the hit
+// counter's page. Every request is logged on one line to standard error. Stops on SIGINT or
+// SIGTERM. --delay-ms answers each catalogue file (*.ini, *.dat) late, as a distant store would,
+// so that the splash window can be seen.
 #include <httplib.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -112,8 +114,9 @@ void reply_text(httplib::Response& res, int status, const std::string& text) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vornik-store --root DIR [--port N]\n"
-               "  serves DIR on http://127.0.0.1:N (default 8642; 0 picks a free port)\n");
+               "usage: vornik-store --root DIR [--port N] [--delay-ms N]\n"
+               "  serves DIR on http://127.0.0.1:N (default 8642; 0 picks a free port);\n"
+               "  --delay-ms answers each *.ini and *.dat file N ms late\n");
   return 2;
 }
 
@@ -122,14 +125,21 @@ int usage() {
 int main(int argc, char** argv) {
   std::string root_arg;
   long port = 8642;
+  long delay_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--root" && i + 1 < argc) {
       root_arg = argv[++i];
     } else if (arg == "--port" && i + 1 < argc) {
       char* end = nullptr;
-      port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port < 0 || port > 65535) return usage();
+      const char* value = argv[++i];
+      port = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || port < 0 || port > 65535) return usage();
+    } else if (arg == "--delay-ms" && i + 1 < argc) {
+      char* end = nullptr;
+      const char* value = argv[++i];
+      delay_ms = std::strtol(value, &end, 10);
+      if (end == value || *end != '\0' || delay_ms < 0 || delay_ms > 60000) return usage();
     } else {
       return usage();
     }
@@ -173,6 +183,10 @@ int main(int argc, char** argv) {
     }
     std::optional<std::string> body = read_file(target);
     if (!body) return reply_text(res, 500, "cannot read");
+    const std::string ext = target.extension().string();
+    if (delay_ms > 0 && (ext == ".ini" || ext == ".dat")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    }
     res.status = 200;
     res.set_content(std::move(*body), content_type(target));
   });
