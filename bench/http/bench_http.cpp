@@ -2,8 +2,9 @@
 //
 //   bench_http serve MEGABYTES SECONDS   serves a body of that size to every GET on 127.0.0.1
 //                                        (none for /empty); prints its port, stops after SECONDS
-//   bench_http fetch URL RUNS            fetches URL with http_request RUNS times; prints each
-//                                        time in seconds, then the body size and the peak RSS
+//   bench_http fetch URL RUNS            fetches /empty of the same server once, then URL with
+//                                        http_request RUNS times; prints each time in seconds,
+//                                        then the body size and the peak RSS
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,6 +94,10 @@ int serve(std::size_t megabytes, int seconds) {
 }
 
 int fetch(const std::string& url, int runs) {
+  // The once-per-process set-up (libcurl's and OpenSSL's global init) is not part of a
+  // transfer, and curl's time_total leaves its own out too: one empty fetch first.
+  const std::size_t path = url.find('/', url.find("//") + 2);
+  http_request(url.substr(0, path) + "/empty");
   std::size_t size = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
