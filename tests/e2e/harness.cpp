@@ -4,13 +4,24 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
 #include "browser/program.h"
 #include "forms/names.h"
+#include "kit/iconbox.h"
 #include "kit/kit.h"
 #include "net/payload.h"
+
+// Qt and GLib are not built with ThreadSanitizer: the threads of Qt's own pool (image
+// conversion and painting) and GLib's main context synchronise in code it cannot see, so their
+// memory calls look like races. What the program's own code does stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libglib-2.0.so.0\n";
+}
 
 TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
@@ -25,6 +36,7 @@ TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
       r.version = req.version;
       for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
       requests_.push_back(std::move(r));
+      events_.push_back("GET " + req.path);
       released_.wait(lock, [&] {
         auto it = files_.find(req.path);
         return stopping_ || it == files_.end() || !it->second.held;
@@ -38,20 +50,26 @@ TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
     if (!found) {
       res.status = 404;
       res.set_content("<html>not found</html>", "text/html");
-      return;
+    } else {
+      if (file.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(file.delay_ms));
+      res.status = file.status;
+      res.set_content(file.body, file.content_type.c_str());
     }
-    if (file.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(file.delay_ms));
-    res.status = file.status;
-    res.set_content(file.body, file.content_type.c_str());
+    std::lock_guard lock(mutex_);
+    events_.push_back("reply " + req.path);
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TestStore::~TestStore() {
+TestStore::~TestStore() { stop(); }
+
+void TestStore::stop() {
   {
     std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
     stopping_ = true;
   }
   released_.notify_all();
@@ -109,6 +127,18 @@ int TestStore::request_count(const std::string& path) const {
   return n;
 }
 
+std::vector<std::string> TestStore::paths(std::size_t from) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < requests_.size(); ++i) out.push_back(requests_[i].path);
+  return out;
+}
+
+std::vector<std::string> TestStore::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
 Text product_record(const Product& p) {
   Text r = gbk("商品图片[") + p.picture + "]" + gbk("商品名字[") + gbk(p.name) + "]" +
            gbk("商品价格[") + gbk(p.price) + "]" + gbk("商品说明[") + gbk(p.description) + "]" +
@@ -123,8 +153,8 @@ Text catalogue(const std::vector<Product>& products, const std::string& closing)
   return text + gbk(closing);
 }
 
-Text home_catalogue(const std::vector<Product>& products, const std::string& update_time) {
-  return catalogue(products, "更新[" + update_time + "]");
+Text home_catalogue(const std::vector<Product>& products, const std::string& time) {
+  return catalogue(products, "更新[" + time + "]");
 }
 
 std::vector<Product> numbered_products(const std::string& prefix, int n, const TestStore* store) {
@@ -141,7 +171,7 @@ std::vector<Product> numbered_products(const std::string& prefix, int n, const T
 
 std::string png_picture(unsigned colour) {
   QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(colour);
+  image.fill(colour | 0xFF000000u);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -149,23 +179,37 @@ std::string png_picture(unsigned colour) {
   return bytes.toStdString();
 }
 
-void fill_default_store(TestStore& store, int home_count) {
-  const auto add_pictures = [&store](const std::vector<Product>& products) {
-    for (const Product& p : products) {
-      if (!p.picture.empty()) {
-        store.put_raw(p.picture.substr(store.base_url().size()), png_picture(0xE8472B), 200,
-                      "image/png");
-      }
+unsigned picture_colour_for(const std::string& address) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : address) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h & 0xFFFFFFu;
+}
+
+void put_pictures(TestStore& store, const std::vector<Product>& products) {
+  const std::string base = store.base_url();
+  for (const Product& p : products) {
+    if (p.picture.rfind(base, 0) == 0) {
+      store.put_raw(p.picture.substr(base.size()), png_picture(picture_colour_for(p.picture)), 200,
+                    "image/png");
     }
-  };
+  }
+}
+
+void put_catalogue(TestStore& store, const std::string& path,
+                   const std::vector<Product>& products) {
+  put_pictures(store, products);
+  store.put_wrapped(path, catalogue(products));
+}
+
+void fill_default_store(TestStore& store, int home_count) {
   const std::vector<Product> home = numbered_products("home", home_count, &store);
-  add_pictures(home);
-  store.put_wrapped("/shuju.ini", home_catalogue(home, "2026-12-14 09:30"));
-  for (const char* file :
-       {"nvzhuan", "nanzhuan", "shoujipeijian", "jiadian", "chihuo", "muyin", "xiebao", "peishi"}) {
-    const std::vector<Product> products = numbered_products(file, 3, &store);
-    add_pictures(products);
-    store.put_wrapped(std::string("/") + file + ".dat", catalogue(products));
+  put_pictures(store, home);
+  store.put_wrapped("/shuju.ini", home_catalogue(home, update_time));
+  for (const char* file : category_files) {
+    put_catalogue(store, std::string("/") + file + ".dat", numbered_products(file, 3, &store));
   }
   store.put_wrapped("/vornik.dat", gbk("最新版本[20161113]"));
   store.put_raw("/count/count.asp", "ok");
@@ -178,18 +222,31 @@ RecordingHost& install_recording_host() {
   return ref;
 }
 
-int run_program(TestStore& store, const std::function<void()>& user) {
-  setenv("VORNIK_STORE_URL", store.base_url().c_str(), 1);
+namespace {
+
+std::atomic<bool> g_program_ended{false};
+
+}  // namespace
+
+bool program_ended() { return g_program_ended.load(); }
+
+int run_program(TestStore& store, const std::function<void()>& user, const RunOptions& options) {
+  const std::string url = options.store_url.empty() ? store.base_url() : options.store_url;
+  setenv("VORNIK_STORE_URL", url.c_str(), 1);
   setenv("VORNIK_COUNTER_HOST", ("127.0.0.1:" + std::to_string(store.port())).c_str(), 1);
-  std::thread driver([&user] {
+  g_program_ended = false;
+  std::thread driver([&user, &options] {
     // Only once the main window exists can the user act on it.
-    wait_for([] { return window_exists(WindowId::main_window); }, 30000);
+    if (options.wait_for_main) {
+      wait_for([] { return window_exists(WindowId::main_window) || program_ended(); }, 30000);
+    }
     user();
     for (WindowId w : {WindowId::coupon_window, WindowId::splash_window, WindowId::main_window}) {
       destroy_window(w);
     }
   });
   const int result = program_entry();
+  g_program_ended = true;
   driver.join();
   return result;
 }
@@ -198,8 +255,14 @@ void click(WindowId window, const char* control) {
   fire_event(window, control, EventKind::clicked);
 }
 
+void click_item(int item) { fire_event(main_w, ctl::图片列表框, EventKind::item_clicked, item, 0); }
+
 Text caption(WindowId window, const char* control) {
   return get_property_text(window, control, Prop::caption);
+}
+
+int prop(WindowId window, const char* control, Prop p) {
+  return get_property_int(window, control, p);
 }
 
 int list_item_count() {
@@ -211,9 +274,12 @@ Text list_column(int item, int column) {
 }
 
 std::vector<Text> list_names() {
+  // One hand-over, so that no fill lands between the reads.
   std::vector<Text> names;
-  const int n = list_item_count();
-  for (int i = 1; i <= n; ++i) names.push_back(list_column(i, 2));
+  run_on_ui([&names] {
+    const int n = list_item_count();
+    for (int i = 1; i <= n; ++i) names.push_back(list_column(i, 2));
+  });
   return names;
 }
 
@@ -221,6 +287,51 @@ int list_page_count() { return exui_quzongyeshu_IconboxEx(WindowId::main_window,
 
 int list_current_page() {
   return exui_qudangqianye_IconboxEx(WindowId::main_window, ctl::图片列表框);
+}
+
+std::int64_t picture_value(int item) {
+  return exui_qushuzhi_IconboxEx(WindowId::main_window, ctl::图片列表框, item, 1);
+}
+
+long long picture_colour(std::int64_t handle) {
+  const std::shared_ptr<const QImage> image = image_for_handle(handle);
+  if (!image || image->isNull()) return -1;
+  return static_cast<long long>(image->pixel(0, 0) & 0xFFFFFFu);
+}
+
+CardProbe probe_card(int item, int x, int y) {
+  CardProbe probe;
+  run_on_ui([&] {
+    auto* control = dynamic_cast<IconboxControl*>(find_control(main_w, ctl::图片列表框));
+    if (control == nullptr || control->list() == nullptr) return;
+    const QRect card = control->list()->card_rect(item);
+    probe.width = card.width();
+    probe.height = card.height();
+    const auto [hit_item, element] = control->list()->hit(card.topLeft() + QPoint(x, y));
+    probe.element = hit_item == item ? element : 0;
+  });
+  return probe;
+}
+
+bool underline_under(const char* button) {
+  bool under = false;
+  run_on_ui([&] {
+    under = prop(main_w, ctl::小绿条1, Prop::left) == prop(main_w, button, Prop::left) &&
+            prop(main_w, ctl::小绿条1, Prop::width) == prop(main_w, button, Prop::width);
+  });
+  return under;
+}
+
+void set_search_text(const Text& text) {
+  set_property(main_w, ctl::编辑框EX1, Prop::content, text);
+  // A round trip: the write has landed when this returns.
+  run_on_ui([] {});
+}
+
+std::vector<Text> names_of(const std::vector<Product>& products) {
+  std::vector<Text> names;
+  for (const Product& p : products) names.push_back(gbk(p.name));
+  return names;
 }
 
 bool wait_for(const std::function<bool()>& condition, int timeout_ms) {
@@ -233,9 +344,28 @@ bool wait_main_shown() {
 }
 
 bool wait_list_settled() {
+  // A handler that opened a box let the driver go before it ended: once it has ended, the
+  // workers it started are counted.
+  run_on_ui([] {});
   const bool idle = wait_for([] { return live_worker_count() == 0; }, 30000);
   // Work the workers handed over before they ended is done once this round trip returns.
   run_on_ui([] {});
   run_on_ui([] {});
   return idle;
+}
+
+std::vector<Text> text_writes(WindowId window, const char* control) {
+  std::vector<Text> out;
+  for (const TextWrite& w : recorded_text_writes()) {
+    if (w.window == window && w.control == control) out.push_back(w.value);
+  }
+  return out;
+}
+
+std::vector<RecordingHost::Box> boxes_titled(const RecordingHost& host, const Text& title) {
+  std::vector<RecordingHost::Box> out;
+  for (const RecordingHost::Box& b : host.boxes()) {
+    if (b.title == title) out.push_back(b);
+  }
+  return out;
 }

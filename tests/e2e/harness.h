@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,9 +48,15 @@ class TestStore {
   void release(const std::string& path);
   // Replies to the path after a delay.
   void delay(const std::string& path, int ms);
+  // The store goes down: from now on connections are refused.
+  void stop();
 
   std::vector<StoreRequest> requests() const;
   int request_count(const std::string& path) const;
+  // Paths in the order the store saw them, since `from` (an earlier requests().size()).
+  std::vector<std::string> paths(std::size_t from = 0) const;
+  // "GET <path>" when a request arrives and "reply <path>" once its reply is ready, in order.
+  std::vector<std::string> events() const;
 
  private:
   struct File {
@@ -65,8 +72,10 @@ class TestStore {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   bool stopping_ = false;
+  bool stopped_ = false;
   std::map<std::string, File> files_;
   std::vector<StoreRequest> requests_;
+  std::vector<std::string> events_;
 };
 
 // Catalogue texts (GBK) for fixtures.
@@ -86,31 +95,77 @@ Text catalogue(const std::vector<Product>& products, const std::string& closing 
 Text home_catalogue(const std::vector<Product>& products, const std::string& update_time);
 // n products named prefix1..prefixN with pictures on the store.
 std::vector<Product> numbered_products(const std::string& prefix, int n, const TestStore* store);
-// A small PNG picture.
+// A small PNG picture of one colour (0xRRGGBB).
 std::string png_picture(unsigned colour);
+// The colour of the picture the store serves at a picture address (one per address).
+unsigned picture_colour_for(const std::string& address);
+// Puts the pictures of the products on the store.
+void put_pictures(TestStore& store, const std::vector<Product>& products);
+// A catalogue file with its pictures.
+void put_catalogue(TestStore& store, const std::string& path, const std::vector<Product>& products);
+
+inline const char* const category_files[] = {"nvzhuan", "nanzhuan", "shoujipeijian", "jiadian",
+                                             "chihuo",  "muyin",    "xiebao",        "peishi"};
+inline constexpr const char* update_time = "2026-12-14 09:30";
 
 // A store with every file the program fetches: home with `home_count` records, each category
-// with 3 records named after it, the version file equal to the built-in version, pictures.
+// with 3 records named after its file, the version file equal to the built-in version,
+// pictures and the counter page.
 void fill_default_store(TestStore& store, int home_count = 3);
 
 // A fresh recording host, installed as the host.
 RecordingHost& install_recording_host();
 
+struct RunOptions {
+  // The driver starts once the main window exists; otherwise at once.
+  bool wait_for_main = true;
+  // Base address given to the program; "" for the store's own.
+  std::string store_url;
+};
+
 // Runs program_entry on this thread (the test's main thread) against the store while `user`
 // runs on a driver thread. When `user` returns, every window left is closed so that the program
 // ends. Returns program_entry's result.
-int run_program(TestStore& store, const std::function<void()>& user);
+int run_program(TestStore& store, const std::function<void()>& user,
+                const RunOptions& options = {});
+// True once program_entry has returned in the current run.
+bool program_ended();
 
 // Driver-side helpers (any thread).
+constexpr WindowId main_w = WindowId::main_window;
+constexpr WindowId splash_w = WindowId::splash_window;
+constexpr WindowId coupon_w = WindowId::coupon_window;
+
 void click(WindowId window, const char* control);
+void click_item(int item);
 Text caption(WindowId window, const char* control);
+int prop(WindowId window, const char* control, Prop p);
 int list_item_count();
 Text list_column(int item, int column);
 std::vector<Text> list_names();  // column 2 of every item
 int list_page_count();
 int list_current_page();
+std::int64_t picture_value(int item);  // column 1's value
+// The colour of the picture an image handle names (0xRRGGBB), or -1 when it names none.
+long long picture_colour(std::int64_t handle);
+// The size of a card on the page in view, and the cell element under a point of the card
+// (0 for none), as the list lays them out.
+struct CardProbe {
+  int width = 0;
+  int height = 0;
+  int element = 0;
+};
+CardProbe probe_card(int item, int x, int y);
+// The underline lies under the button (left edge and width).
+bool underline_under(const char* button);
+void set_search_text(const Text& text);
+// Names (GBK) of the products whose names hold the text, in product order.
+std::vector<Text> names_of(const std::vector<Product>& products);
 bool wait_for(const std::function<bool()>& condition, int timeout_ms = 15000);
 // Waits until the main window is shown and the first fill's pictures have had their turn.
 bool wait_main_shown();
 // Waits until no fill, paging step or picture loader is at work.
 bool wait_list_settled();
+// The recorded writes of a control's text.
+std::vector<Text> text_writes(WindowId window, const char* control);
+std::vector<RecordingHost::Box> boxes_titled(const RecordingHost& host, const Text& title);

@@ -1,0 +1,143 @@
+// The splash window while the home catalogue loads: its mirror of the progress, the main window
+// shown only at 100 %, and what start-up does when the progress cannot reach 100.
+#include <gtest/gtest.h>
+
+#include "forms/names.h"
+#include "harness.h"
+
+namespace {
+
+const Text splash_time_text = gbk("活动数据更新时间：") + "\r\n" + update_time;
+const Text load_failed = gbk("活动数据加载失败，请检查网络后重试~");
+const Text title_hint = gbk("提示 :");
+
+// Until the update time is known the splash window keeps its template texts and the main
+// window stays hidden; then it mirrors the percentage and shows the time on a second line.
+TEST(Splash, MirrorsProgressOnlyOnceTheUpdateTimeIsKnown) {
+  TestStore store;
+  fill_default_store(store, 40);
+  store.hold("/shuju.ini");
+  install_recording_host();
+  record_text_writes(true);
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_for([&] { return store.request_count("/shuju.ini") == 1; }));
+    ASSERT_TRUE(wait_for([] { return prop(splash_w, ctl::时钟1, Prop::timer_period) == 100; }));
+    // Ticks of the splash timer while the home file is held change nothing.
+    for (int i = 0; i < 3; ++i) fire_event(splash_w, ctl::时钟1, EventKind::timer_tick);
+    EXPECT_EQ(caption(splash_w, ctl::标签EX1), "0%");
+    EXPECT_EQ(caption(splash_w, ctl::标签EX2), gbk("数据正在加载中···"));
+    EXPECT_FALSE(window_visible(main_w));
+    EXPECT_TRUE(text_writes(splash_w, ctl::标签EX1).empty());
+    store.release("/shuju.ini");
+    ASSERT_TRUE(wait_main_shown());
+    EXPECT_FALSE(window_exists(splash_w));
+  });
+  record_text_writes(false);
+  const std::vector<Text> percents = text_writes(splash_w, ctl::标签EX1);
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), "100%");
+  int last = -1;
+  for (const Text& p : percents) {
+    ASSERT_GE(p.size(), 2u);
+    ASSERT_EQ(p.back(), '%') << p;
+    const int value = std::stoi(p.substr(0, p.size() - 1));
+    EXPECT_GE(value, last) << "the mirror never goes back";
+    last = value;
+  }
+  const std::vector<Text> times = text_writes(splash_w, ctl::标签EX2);
+  ASSERT_EQ(times.size(), percents.size());
+  for (const Text& t : times) EXPECT_EQ(t, splash_time_text);
+}
+
+// Whenever the main window is visible, the splash window is gone or reads "100%".
+TEST(Splash, MainWindowNeverVisibleBeforeHundredPercent) {
+  TestStore store;
+  fill_default_store(store, 200);
+  store.delay("/shuju.ini", 150);
+  install_recording_host();
+  run_program(store, [&] {
+    bool shown = false;
+    bool splash_seen = false;
+    while (!shown) {
+      run_on_ui([&] {
+        if (window_exists(splash_w)) splash_seen = true;
+        if (!window_visible(main_w)) return;
+        shown = true;
+        if (window_exists(splash_w)) {
+          EXPECT_EQ(caption(splash_w, ctl::标签EX1), "100%");
+        }
+      });
+      ASSERT_FALSE(program_ended());
+    }
+    EXPECT_TRUE(splash_seen);
+    ASSERT_TRUE(wait_list_settled());
+    EXPECT_FALSE(window_exists(splash_w));
+    EXPECT_EQ(list_item_count(), 200);
+  });
+}
+
+struct FallbackCase {
+  const char* name;
+  bool store_down;
+  Text home;            // the home file when the store is up
+  int items;            // cards after start-up
+  bool failure_box;     // "活动数据加载失败..." shown
+  bool splash_mirrors;  // the splash window showed the update time
+};
+
+class SplashFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+// The progress can never reach 100: the splash window still gives way to the main window once
+// the home fill has ended, and says so when there is nothing to show.
+TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
+  const FallbackCase c = GetParam();
+  TestStore store;
+  fill_default_store(store, 3);
+  if (!c.store_down) store.put_wrapped("/shuju.ini", c.home);
+  std::string dead_url;
+  if (c.store_down) {
+    TestStore dead;
+    dead_url = dead.base_url();
+  }
+  RecordingHost& host = install_recording_host();
+  record_text_writes(true);
+  RunOptions options;
+  options.store_url = dead_url;
+  run_program(
+      store,
+      [&] {
+        ASSERT_TRUE(wait_main_shown());
+        EXPECT_FALSE(window_exists(splash_w));
+        EXPECT_EQ(list_item_count(), c.items);
+        EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+      },
+      options);
+  record_text_writes(false);
+  const auto failure = boxes_titled(host, title_hint);
+  if (c.failure_box) {
+    ASSERT_EQ(failure.size(), 1u);
+    EXPECT_EQ(failure[0].text, load_failed);
+    EXPECT_TRUE(failure[0].from_worker);
+  } else {
+    EXPECT_TRUE(failure.empty());
+  }
+  const std::vector<Text> times = text_writes(splash_w, ctl::标签EX2);
+  if (c.splash_mirrors) {
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.back(), splash_time_text);
+    EXPECT_EQ(text_writes(splash_w, ctl::标签EX1).back(), "0%");
+  } else {
+    EXPECT_TRUE(times.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplashFallback,
+    ::testing::Values(
+        FallbackCase{"StoreDown", true, {}, 0, true, false},
+        FallbackCase{"NoUpdateTime", false, catalogue(numbered_products("home", 3, nullptr)), 3,
+                     false, false},
+        FallbackCase{"NoRecord", false, gbk("更新[") + update_time + "]", 0, true, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
