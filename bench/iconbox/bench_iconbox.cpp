@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
+#include <thread>
 
 #include "kit/iconbox.h"
+#include "runtime/testing.h"
 
 namespace {
 
@@ -128,6 +131,52 @@ void BM_PaintPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The fill as the deals browser runs it: a worker appends through the exports, each append
+// waiting for its number, the column writes gathered by a UiBatch; the UI thread serves.
+void BM_FillThroughExportsFromWorker(benchmark::State& state) {
+  const char* const name = "图片列表框";
+  ControlTemplate tmpl = list_template();
+  tmpl.name = name;
+  WindowTemplate main;
+  main.id = WindowId::main_window;
+  main.name = "main_window";
+  main.width = 1065;
+  main.height = 842;
+  main.controls.push_back(tmpl);
+  WindowTemplate other;  // keeps a window alive besides the list's
+  other.id = WindowId::splash_window;
+  other.name = "splash_window";
+  register_iconbox_control();
+  init_runtime_with({main, other});
+  load_start_window(WindowId::main_window);
+  load_window(WindowId::splash_window);
+  const Columns c;
+  for (auto _ : state) {
+    exui_shanchuquanbu_IconboxEx(WindowId::main_window, name);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      UiBatch batch;
+      for (int k = 0; k < fill_size; ++k) {
+        const int item = exui_charuxiangmu_IconboxEx(WindowId::main_window, name);
+        const Text* texts[] = {&c.picture, &c.name,        &c.price,   &c.shop,
+                               &c.coupon,  &c.description, &c.validity};
+        for (int column = 1; column <= 7; ++column) {
+          exui_zhiwenben_IconboxEx(WindowId::main_window, name, item, column, *texts[column - 1],
+                                   column == 4);
+        }
+      }
+      batch.flush();
+      (void)exui_quzongxiangmushu_IconboxEx(WindowId::main_window, name);
+      done = true;
+    });
+    wait_until([&] { return done.load(); }, 600000);
+    worker.join();
+  }
+  state.counters["per_append"] = benchmark::Counter(
+      fill_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FillThroughExportsFromWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -29,13 +29,16 @@ ControlTemplate list_template(int width, int height, int cell_width, int cell_he
   return t;
 }
 
-// The product cards' template as the deals browser inserts it (normal set).
-void insert_product_cells(IconboxWidget& list) {
+// The product cards' template as the deals browser inserts it: the normal or the compact set.
+void insert_product_cells(IconboxWidget& list, bool compact = false) {
   const Bytes price_font = exui_shengchengziti_qitamingling(gbk("随意"), 32, 3, 255, 3);
   const Bytes button_font = exui_shengchengziti_qitamingling(gbk("点我进店铺"), 13, 2, 255, 3);
-  list.insert_element(1, element_picture, {5, 5, 240, 240}, false, 0, {}, std::nullopt);
-  list.insert_element(2, element_text, {5, 257, 247, 39}, true, 0, {}, 0xFF0000u);
-  list.insert_element(3, element_text, {5, 285, 105, 100}, false, 0, price_font, 0x0000FFu);
+  const int picture = compact ? 180 : 240;
+  list.insert_element(1, element_picture, {5, 5, picture, picture}, false, 0, {}, std::nullopt);
+  list.insert_element(2, element_text, compact ? QRect(5, 185, 180, 50) : QRect(5, 257, 247, 39),
+                      true, 0, {}, 0xFF0000u);
+  list.insert_element(3, element_text, {5, compact ? 220 : 285, 105, 100}, false, 0, price_font,
+                      0x0000FFu);
   list.insert_element(4, element_button, {0, 0, 1, 1}, false, 0, button_font, std::nullopt);
   list.insert_element(5, element_button, {0, 0, 1, 1}, false, 0, button_font, std::nullopt);
   list.insert_element(6, element_text, {1, 1, 1, 1}, true, 0, {}, 0xFF0000u);
@@ -300,37 +303,42 @@ TEST_F(IconboxTest, DrawsTextsInTheirColoursInsideTheirCards) {
   EXPECT_EQ(count(QRect(card.left(), card.bottom() + 2, card.width(), 3), reddish), 0);
 }
 
-TEST_F(IconboxTest, SavesAPageOfCardsToLookAt) {
-  auto list = make_list();
-  insert_product_cells(*list);
-  const QColor tints[] = {QColor(0xf6, 0xa1, 0x92), QColor(0x8e, 0xc5, 0xfc),
-                          QColor(0xa8, 0xe0, 0x63), QColor(0xfd, 0xd8, 0x35)};
-  for (int k = 0; k < 6; ++k) {
-    const int item = list->append_item();
-    QImage picture(300, 300, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&picture);
-    QLinearGradient gradient(0, 0, 300, 300);
-    gradient.setColorAt(0, tints[k % 4]);
-    gradient.setColorAt(1, tints[k % 4].darker(140));
-    p.fillRect(picture.rect(), gradient);
-    p.end();
-    if (k != 5) list->set_value(item, 1, register_image(std::make_shared<const QImage>(picture)));
-    list->set_text(item, 2,
-                   gbk("韩版宽松百搭纯棉短袖T恤 女夏季新款学生上衣 第") + std::to_string(item),
-                   false);
-    list->set_text(item, 3, gbk("￥") + std::to_string(19 + 10 * k) + ".9", false);
-    list->set_text(item, 7, gbk("有效期至 11-20"), false);
+TEST_F(IconboxTest, SavesPagesOfCardsToLookAt) {
+  for (const bool compact : {false, true}) {
+    auto list = compact ? make_list(785, 545, 190, 265) : make_list();
+    insert_product_cells(*list, compact);
+    const QColor tints[] = {QColor(0xf6, 0xa1, 0x92), QColor(0x8e, 0xc5, 0xfc),
+                            QColor(0xa8, 0xe0, 0x63), QColor(0xfd, 0xd8, 0x35)};
+    for (int k = 0; k < 6; ++k) {
+      const int item = list->append_item();
+      QImage picture(300, 300, QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&picture);
+      QLinearGradient gradient(0, 0, 300, 300);
+      gradient.setColorAt(0, tints[k % 4]);
+      gradient.setColorAt(1, tints[k % 4].darker(140));
+      p.fillRect(picture.rect(), gradient);
+      p.end();
+      if (k != 5) {
+        list->set_value(item, 1, register_image(std::make_shared<const QImage>(picture)));
+      }
+      list->set_text(item, 2,
+                     gbk("韩版宽松百搭纯棉短袖T恤 女夏季新款学生上衣 第") + std::to_string(item),
+                     false);
+      list->set_text(item, 3, gbk("￥") + std::to_string(19 + 10 * k) + ".9", false);
+      list->set_text(item, 7, gbk("有效期至 11-20"), false);
+    }
+    render(*list);  // a first paint delivers the pending resize, as showing the list would
+    // The pointer rests on the second card.
+    const QPointF at(list->card_rect(2).center());
+    QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list.get(), &move);
+    const QImage shot = render(*list);
+    EXPECT_NE(shot.pixelColor(list->card_rect(2).topLeft() + QPoint(100, 0)),
+              shot.pixelColor(list->card_rect(1).topLeft() + QPoint(100, 0)));
+    const std::string name = compact ? "iconbox_page_compact.png" : "iconbox_page.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(test_output_path(name))));
   }
-  render(*list);  // a first paint delivers the pending resize, as showing the list would
-  // The pointer rests on the second card.
-  QMouseEvent move(QEvent::MouseMove, QPointF(list->card_rect(2).center()),
-                   list->mapToGlobal(QPointF(list->card_rect(2).center())), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(list.get(), &move);
-  const QImage shot = render(*list);
-  EXPECT_NE(shot.pixelColor(list->card_rect(2).topLeft() + QPoint(128, 0)),
-            shot.pixelColor(list->card_rect(1).topLeft() + QPoint(128, 0)));
-  EXPECT_TRUE(shot.save(QString::fromStdString(test_output_path("iconbox_page.png"))));
 }
 
 }  // namespace
