@@ -1,5 +1,6 @@
 // The store tools as a user runs them: vornik-store serving a folder on loopback and refusing
-// every way out of it, and vornik-wrap making files the program unwraps.
+// every way out of it, vornik-wrap making files the program unwraps, and vornik-demo making a
+// store folder.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "net/payload.h"
+#include "runtime/text.h"
 
 namespace fs = std::filesystem;
 
@@ -254,5 +256,60 @@ TEST(WrapTool, WrapsWhatTheProgramUnwrapsAndRefusesAZeroByte) {
   EXPECT_FALSE(fs::exists(dir / "out.ini"));
   fs::remove_all(dir);
 }
+
+#ifdef VORNIK_DEMO_BIN
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST(DemoTool, MakesWrappedFilesPicturesAndPagesInsideItsFolder) {
+  const fs::path dir = fs::temp_directory_path() / ("vornik-demo-test-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const std::string record_a =
+      "商品图片[http://127.0.0.1:8642/pictures/chihuo-01.png]商品名字[芒果干]商品价格[￥9.90]"
+      "商品链接[http://127.0.0.1:8642/shop/chihuo-01.html~]"
+      "优惠券链接[http://127.0.0.1:8642/coupon/chihuo-01.html~]|";
+  const std::string record_b =
+      "商品图片[http://127.0.0.1:8642/pictures/chihuo-02.png]商品名字[海苔]商品价格[￥5.00]"
+      "商品链接[http://127.0.0.1:8642/shop/chihuo-02.html~]优惠券链接[]|";
+  write_file(dir / "src" / "chihuo.dat", record_a + record_b + "结束");
+  write_file(dir / "src" / "vornik.dat", "最新版本[20161113]");
+  Child demo(
+      {VORNIK_DEMO_BIN, "--source", (dir / "src").string(), "--out", (dir / "out").string()});
+  ASSERT_EQ(demo.wait_exit(60000), 0);
+
+  const fs::path out = dir / "out";
+  const std::string plain = unwrap_payload(read_file(out / "chihuo.dat"), unwrap_key());
+  EXPECT_EQ(plain, gbk(record_a + record_b + "结束"));
+  EXPECT_EQ(unwrap_payload(read_file(out / "vornik.dat"), unwrap_key()), gbk("最新版本[20161113]"));
+  for (const char* picture : {"pictures/chihuo-01.png", "pictures/chihuo-02.png"}) {
+    const std::string png = read_file(out / picture);
+    ASSERT_GT(png.size(), 24u) << picture;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << picture;
+    EXPECT_EQ(big_endian(png, 16), 400u) << picture;
+    EXPECT_EQ(big_endian(png, 20), 400u) << picture;
+  }
+  EXPECT_NE(read_file(out / "shop" / "chihuo-01.html").find("芒果干"), std::string::npos);
+  EXPECT_TRUE(fs::exists(out / "shop" / "chihuo-02.html"));
+  EXPECT_TRUE(fs::exists(out / "coupon" / "chihuo-01.html"));
+  EXPECT_FALSE(fs::exists(out / "coupon" / "chihuo-02.html"));  // no coupon, no page
+  EXPECT_TRUE(fs::exists(out / "update.html"));
+
+  // Addresses that would write outside the store folder are refused, and nothing is written.
+  write_file(dir / "bad" / "peishi.dat",
+             "商品图片[http://127.0.0.1:8642/pictures/../../escaped.png]商品名字[x]"
+             "商品链接[http://127.0.0.1:8642/" +
+                 (dir / "escaped.html").string() + "~]|结束");
+  Child bad(
+      {VORNIK_DEMO_BIN, "--source", (dir / "bad").string(), "--out", (dir / "out2").string()});
+  EXPECT_EQ(bad.wait_exit(60000), 1);
+  EXPECT_FALSE(fs::exists(dir / "escaped.png"));
+  EXPECT_FALSE(fs::exists(dir / "escaped.html"));
+  fs::remove_all(dir);
+}
+#endif
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -64,14 +65,17 @@ std::vector<Product> products_of(const std::string& text) {
   return products;
 }
 
-// The store path of an address of the demo store ("" for any other address); a link's
-// closing "~" is not part of it.
+// The store path of an address of the demo store ("" for any other address, or for a path
+// that could name a file outside the store folder); a link's closing "~" is not part of it.
 std::string store_path(std::string url) {
   if (!url.empty() && url.back() == '~') url.pop_back();
   if (url.compare(0, store_prefix.size(), store_prefix) != 0) return {};
-  std::string path = url.substr(store_prefix.size());
-  if (path.find("..") != std::string::npos) return {};
-  return path;
+  const std::string path = url.substr(store_prefix.size());
+  if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) return {};
+  const bool plain = std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '/';
+  });
+  return plain ? path : std::string();
 }
 
 bool read_file(const QString& path, std::string& out) {
