@@ -1,0 +1,211 @@
+// Start-up before the splash window: the version-and-notice check, the hit counter, the order
+// of the steps, and settings that stop the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "browser/program.h"
+#include "forms/names.h"
+#include "harness.h"
+
+namespace {
+
+const Text title_preload = gbk("提示：");
+const Text offer = gbk("有新版本是否更新？ ") + "\r\n";
+
+// What the version check showed and opened, in order, leaving out the pre-load's box.
+std::vector<std::string> version_effects(const RecordingHost& host) {
+  std::vector<std::string> out;
+  for (const std::string& line : host.log()) {
+    const bool effect = line.rfind("box ", 0) == 0 || line.rfind("yes_no ", 0) == 0 ||
+                        line.rfind("open_url ", 0) == 0;
+    if (effect && line.rfind("box " + title_preload + " | ", 0) != 0) out.push_back(line);
+  }
+  return out;
+}
+
+std::string box(const Text& title, const Text& text) { return "box " + title + " | " + text; }
+std::string yes_no(const Text& text) { return "yes_no " + gbk("信息：") + " | " + text; }
+std::string opened(const std::string& url) { return "open_url " + url; }
+
+struct VersionCase {
+  const char* name;
+  const char* file;  // UTF-8 version file, or null when the store has none
+  int answer;
+  std::vector<std::string> effects;
+};
+
+class VersionCheck : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionCheck, BoxesAndAddressOpened) {
+  const VersionCase& c = GetParam();
+  TestStore store;
+  fill_default_store(store, 3);
+  if (c.file != nullptr) {
+    store.put_wrapped("/vornik.dat", gbk(c.file));
+  } else {
+    store.remove("/vornik.dat");
+  }
+  RecordingHost& host = install_recording_host();
+  host.set_yes_no_answer(c.answer);
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    EXPECT_EQ(list_item_count(), 3);
+  });
+  EXPECT_EQ(version_effects(host), c.effects);
+  for (const RecordingHost::Box& b : host.boxes()) {
+    if (b.title == gbk("公告 :")) {
+      EXPECT_EQ(b.delay_ms, 5000);
+    }
+  }
+}
+
+const std::string up = "http://up.example/new";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VersionCheck,
+    ::testing::Values(
+        VersionCase{"EqualEvenWhenForced",
+                    "最新版本[20161113]是否强制更新[是]更新内容[x]更新地址[http://up.example/new]",
+                    IDYES,
+                    {}},
+        VersionCase{"NewerYes",
+                    "更新地址[http://up.example/new]更新内容[fixes]最新版本[20170101]",
+                    IDYES,
+                    {yes_no(offer + "fixes"), opened(up)}},
+        VersionCase{"NewerNo",
+                    "最新版本[20170101]更新内容[fixes]更新地址[http://up.example/new]",
+                    IDNO,
+                    {yes_no(offer + "fixes")}},
+        VersionCase{"OlderCountsAsDifferent",
+                    "最新版本[20150101]更新内容[]更新地址[http://up.example/new]",
+                    IDYES,
+                    {yes_no(offer), opened(up)}},
+        VersionCase{"TrailingSpace",
+                    "最新版本[20161113 ]更新地址[http://up.example/new]",
+                    IDNO,
+                    {yes_no(offer)}},
+        VersionCase{"ForceWordWithBlankIsOffered",
+                    "最新版本[2]是否强制更新[是 ]更新内容[n]更新地址[http://up.example/new]",
+                    IDNO,
+                    {yes_no(offer + "n")}},
+        VersionCase{"NoticeFirst",
+                    "公告[店庆]最新版本[20170101]更新内容[n]更新地址[http://up.example/new]",
+                    IDNO,
+                    {box(gbk("公告 :"), gbk("店庆")), yes_no(offer + "n")}},
+        VersionCase{"EmptyNoticeNoBox", "公告[]最新版本[20161113]", IDYES, {}},
+        // Unreachable: every field empty; Yes hands on the empty address, which is not opened.
+        VersionCase{"FileMissing", nullptr, IDYES, {yes_no(offer)}},
+        VersionCase{
+            "UpdateAddressNotWeb", "最新版本[2]更新地址[file:///bin/sh]", IDYES, {yes_no(offer)}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A forced update: the box with both versions and the notes, stays until closed; then the
+// address, the counter request, and the program ends without a splash window or loads.
+TEST(VersionCheck, ForcedUpdateOpensTheAddressAndEndsTheProgram) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.put_wrapped(
+      "/vornik.dat",
+      gbk("最新版本[20170101]更新内容[修复\r\n更快]是否强制更新[是]更新地址[") + up + "]");
+  RecordingHost& host = install_recording_host();
+  host.set_hold_boxes(true);
+  RunOptions options;
+  options.wait_for_main = false;
+  const int result = run_program(
+      store,
+      [&] {
+        ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 1; }));
+        // Nothing else happens while the box is open.
+        EXPECT_TRUE(host.opened_urls().empty());
+        EXPECT_EQ(store.request_count("/count/count.asp"), 0);
+        host.close_boxes();
+        EXPECT_TRUE(wait_for([] { return program_ended(); }));
+      },
+      options);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(version_effects(host),
+            (std::vector<std::string>{
+                box(gbk("有新版本 :"),
+                    gbk("当前版本为:20161113\r\n，最新版本：20170101\r\n修复\r\n更快")),
+                opened(up)}));
+  EXPECT_EQ(host.boxes()[0].delay_ms, 0);
+  EXPECT_EQ(store.paths(), (std::vector<std::string>{"/vornik.dat", "/count/count.asp"}));
+}
+
+// The counter request as the store sees it.
+TEST(HitCounter, OneRequestOfTheCounterPage) {
+  TestStore store;
+  fill_default_store(store, 3);
+  unsetenv("VORNIK_COUNTER_SITE");
+  install_recording_host();
+  run_program(store, [&] { ASSERT_TRUE(wait_main_shown()); });
+  std::vector<StoreRequest> counter;
+  for (const StoreRequest& r : store.requests()) {
+    if (r.path == "/count/count.asp") counter.push_back(r);
+  }
+  ASSERT_EQ(counter.size(), 1u);
+  EXPECT_EQ(counter[0].method, "GET");
+  EXPECT_EQ(counter[0].target, "/count/count.asp?id=1&sx=1&ys=43");
+  EXPECT_EQ(counter[0].version, "HTTP/1.0");
+  const auto agent = counter[0].headers.find("User-Agent");
+  ASSERT_NE(agent, counter[0].headers.end());
+  EXPECT_EQ(agent->second, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  const auto pragma = counter[0].headers.find("Pragma");
+  ASSERT_NE(pragma, counter[0].headers.end());
+  EXPECT_EQ(pragma->second, "no-cache");
+}
+
+std::size_t index_of(const std::vector<std::string>& events, const std::string& event) {
+  return static_cast<std::size_t>(std::find(events.begin(), events.end(), event) - events.begin());
+}
+
+// The version file, its boxes, the counter (answered), then the splash window, then the home
+// file and the pre-load.
+TEST(StartupOrder, VersionBoxesCounterSplashThenLoads) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.put_wrapped("/vornik.dat", gbk("公告[hi]最新版本[20161113]"));
+  store.delay("/count/count.asp", 200);
+  store.hold("/shuju.ini");
+  RecordingHost& host = install_recording_host();
+  host.set_hold_boxes(true);
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 1; }));
+    EXPECT_EQ(store.paths(), std::vector<std::string>{"/vornik.dat"});
+    EXPECT_FALSE(window_exists(splash_w));
+    EXPECT_FALSE(window_visible(main_w));
+    host.set_hold_boxes(false);
+    host.close_boxes();
+    ASSERT_TRUE(wait_for([&] { return store.request_count("/shuju.ini") == 1; }));
+    EXPECT_TRUE(window_exists(splash_w));
+    EXPECT_FALSE(window_visible(main_w));
+    store.release("/shuju.ini");
+    ASSERT_TRUE(wait_main_shown());
+  });
+  const std::vector<std::string> events = store.events();
+  const std::size_t counter_answered = index_of(events, "reply /count/count.asp");
+  EXPECT_LT(index_of(events, "reply /vornik.dat"), index_of(events, "GET /count/count.asp"));
+  EXPECT_LT(counter_answered, index_of(events, "GET /shuju.ini"));
+  EXPECT_LT(counter_answered, index_of(events, "GET /peishi.dat"));
+  EXPECT_LT(index_of(events, "GET /peishi.dat"), events.size());
+}
+
+// A malformed store address stops the program before anything starts, with a box naming it.
+TEST(Settings, MalformedStoreUrlStopsTheProgram) {
+  for (const char* url : {"ftp://127.0.0.1:8642", "http://127.0.0.1:8642/shop", "127.0.0.1:8642",
+                          "http://127.0.0.1:99999", "http://bad host", "http://"}) {
+    setenv("VORNIK_STORE_URL", url, 1);
+    RecordingHost& host = install_recording_host();
+    EXPECT_EQ(program_entry(), 1) << url;
+    const auto boxes = host.boxes();
+    ASSERT_EQ(boxes.size(), 1u) << url;
+    EXPECT_NE(boxes[0].text.find("VORNIK_STORE_URL"), std::string::npos);
+    EXPECT_TRUE(host.opened_urls().empty());
+    EXPECT_FALSE(window_exists(main_w));
+  }
+  unsetenv("VORNIK_STORE_URL");
+}
+
+}  // namespace
