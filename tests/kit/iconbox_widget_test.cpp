@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "kit/iconbox.h"
 #include "kit_test_app.h"
@@ -250,6 +251,30 @@ TEST_F(IconboxTest, PropertiesRelayOutAndKeepThePageInRange) {
   EXPECT_TRUE(control.set_property(Prop::cell_width, 2000));
   EXPECT_EQ(list.layout().columns, 1);
   EXPECT_EQ(list.items_per_page(), 4);
+}
+
+TEST_F(IconboxTest, AnUnpagedListIsOnePageThatScrolls) {
+  auto list = make_list();
+  list->set_paged(false);
+  append(*list, 20);
+  EXPECT_EQ(list->page_count(), 1);
+  EXPECT_FALSE(list->set_current_page(2));
+  EXPECT_FALSE(list->card_rect(1).isEmpty());
+  EXPECT_TRUE(list->card_rect(13).isEmpty());
+
+  const QPointF at(100, 100);
+  QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -720), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.get(), &wheel);
+  EXPECT_TRUE(list->card_rect(1).isEmpty());  // scrolled out of view
+  EXPECT_FALSE(list->card_rect(13).isEmpty());
+  const auto [item, element] = list->hit(list->card_rect(13).center());
+  EXPECT_EQ(item, 13);
+  EXPECT_EQ(element, 0);
+
+  list->set_paged(true);  // back to pages: the scroll no longer counts
+  EXPECT_EQ(list->page_count(), 3);
+  EXPECT_EQ(list->card_rect(1), QRect(7, 4, 255, 323));
 }
 
 TEST_F(IconboxTest, DrawsPicturesOfLiveHandlesOnly) {
