@@ -1,4 +1,4 @@
-#include <atomic>
+#include <chrono>
 
 #include "browser/catalogue.h"
 #include "browser/globals.h"
@@ -16,6 +16,27 @@ namespace {
 
 void search_products_thread() { search_products(); }
 
+// The search box's text, read afresh for the records tested. Asking the user-interface thread
+// for every record would cost a round trip each; a text at most a millisecond old is as good,
+// since an edit reaches a running search only as soon as the threads happen to meet anyway.
+class SearchText {
+ public:
+  const Text& current() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!read_ || now - read_at_ >= std::chrono::milliseconds(1)) {
+      text_ = get_property_text(WindowId::main_window, ctl::编辑框EX1, Prop::content);
+      read_at_ = now;
+      read_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  Text text_;
+  std::chrono::steady_clock::time_point read_at_;
+  bool read_ = false;
+};
+
 }  // namespace
 
 void on_search_clicked() {
@@ -30,6 +51,7 @@ void search_products() {
   UiBatch batch;
   clear_product_list();
   int j = 0;
+  SearchText search_text;
   for (RecordArray* array :
        {&records_nvzhuan, &records_nanzhuan, &records_shoujipeijian, &records_jiadian,
         &records_chihuo, &records_muyin, &records_xiebao, &records_peishi}) {
@@ -38,9 +60,8 @@ void search_products() {
     for (int i = 1; i <= n; ++i) {
       const Text& record = element(*records, i);
       const Text name = text_between(record, texts::tag_name, texts::field_end);
-      // Read for every record: an edit made while the search runs applies to what is left.
-      const Text wanted = get_property_text(w, ctl::编辑框EX1, Prop::content);
-      if (find_text(name, wanted) == -1) continue;
+      // An edit made while the search runs applies to the records not yet tested.
+      if (find_text(name, search_text.current()) == -1) continue;
       ++j;
       append_product(record, j);
     }
