@@ -144,6 +144,9 @@ class IconboxWidget : public QWidget {
 class IconboxControl : public Control {
  public:
   IconboxControl(const ControlTemplate& tmpl, QWidget* parent, EventSink raise);
+  ~IconboxControl() override;
+  IconboxControl(const IconboxControl&) = delete;
+  IconboxControl& operator=(const IconboxControl&) = delete;
   QWidget* widget() override { return list_; }
   IconboxWidget* list() { return list_; }
   bool get_property(Prop prop, PropertyValue& value) override;

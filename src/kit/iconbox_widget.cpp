@@ -468,6 +468,12 @@ void IconboxWidget::wheelEvent(QWheelEvent* event) {
 IconboxControl::IconboxControl(const ControlTemplate& tmpl, QWidget* parent, EventSink raise)
     : list_(new IconboxWidget(tmpl, parent, std::move(raise))) {}
 
+// A list in a window goes with the window's widgets; one without a parent is ours to delete.
+IconboxControl::~IconboxControl() {
+  IconboxWidget* const list = list_.data();
+  if (list != nullptr && list->parentWidget() == nullptr) delete list;
+}
+
 bool IconboxControl::get_property(Prop prop, PropertyValue& value) {
   const IconboxWidget* list = list_.data();
   if (list == nullptr) return false;
