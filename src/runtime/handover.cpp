@@ -28,11 +28,19 @@ struct Task {
   bool early_release = false;
 };
 
-std::mutex g_mutex;
-std::condition_variable g_cv;
-std::deque<Task> g_queue;
-bool g_open = false;
-std::uint64_t g_generation = 1;
+// Detached workers may still wait or hand over while the process exits, so the queue is never
+// destroyed.
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Task> tasks;
+  bool open = false;
+  std::uint64_t generation = 1;
+};
+Queue& queue() {
+  static auto* q = new Queue();
+  return *q;
+}
 
 int g_efd = -1;
 std::atomic<std::thread::id> g_ui_thread{};
@@ -60,10 +68,11 @@ void drain() {
   while (!g_draining_stopped) {
     Task task;
     {
-      std::lock_guard lock(g_mutex);
-      if (g_queue.empty()) return;
-      task = std::move(g_queue.front());
-      g_queue.pop_front();
+      Queue& q = queue();
+      std::lock_guard lock(q.mutex);
+      if (q.tasks.empty()) return;
+      task = std::move(q.tasks.front());
+      q.tasks.pop_front();
     }
     if (task.early_release) g_early.push_back(task.wait);
     task.work();
@@ -79,11 +88,12 @@ void drain() {
 bool push(Task task) {
   bool was_empty = false;
   {
-    std::lock_guard lock(g_mutex);
-    if (!g_open) return false;
-    if (task.wait && task.wait->generation != g_generation) return false;
-    was_empty = g_queue.empty();
-    g_queue.push_back(std::move(task));
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    if (!q.open) return false;
+    if (task.wait && task.wait->generation != q.generation) return false;
+    was_empty = q.tasks.empty();
+    q.tasks.push_back(std::move(task));
   }
   // A non-empty queue has a drain coming already.
   if (was_empty) wake();
@@ -102,20 +112,22 @@ void open_handover() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { drain(); });
   }
   g_draining_stopped = false;
-  std::lock_guard lock(g_mutex);
-  g_queue.clear();
-  g_open = true;
+  Queue& q = queue();
+  std::lock_guard lock(q.mutex);
+  q.tasks.clear();
+  q.open = true;
 }
 
 void close_handover() {
+  Queue& q = queue();
   std::deque<Task> dropped;
   {
-    std::lock_guard lock(g_mutex);
-    g_open = false;
-    ++g_generation;
-    dropped.swap(g_queue);
+    std::lock_guard lock(q.mutex);
+    q.open = false;
+    ++q.generation;
+    dropped.swap(q.tasks);
+    q.changed.notify_all();
   }
-  g_cv.notify_all();
 }
 
 void stop_draining() { g_draining_stopped = true; }
@@ -130,17 +142,17 @@ bool enqueue(std::function<void()> work) { return push(Task{std::move(work), nul
 
 std::shared_ptr<Wait> make_wait() {
   auto wait = std::make_shared<Wait>();
-  std::lock_guard lock(g_mutex);
-  wait->generation = g_generation;
+  Queue& q = queue();
+  std::lock_guard lock(q.mutex);
+  wait->generation = q.generation;
   return wait;
 }
 
 void finish(Wait& wait) {
-  {
-    std::lock_guard lock(g_mutex);
-    wait.done = true;
-  }
-  g_cv.notify_all();
+  Queue& q = queue();
+  std::lock_guard lock(q.mutex);
+  wait.done = true;
+  q.changed.notify_all();
 }
 
 bool enqueue_waited(std::function<void()> work, const std::shared_ptr<Wait>& wait,
@@ -149,8 +161,9 @@ bool enqueue_waited(std::function<void()> work, const std::shared_ptr<Wait>& wai
 }
 
 bool block_on(const Wait& wait) {
-  std::unique_lock lock(g_mutex);
-  g_cv.wait(lock, [&] { return wait.done || wait.generation != g_generation; });
+  Queue& q = queue();
+  std::unique_lock lock(q.mutex);
+  q.changed.wait(lock, [&] { return wait.done || wait.generation != q.generation; });
   return wait.done;
 }
 

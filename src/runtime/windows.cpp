@@ -97,9 +97,16 @@ std::map<ControlKind, ControlFactory>& factories() {
   return *f;
 }
 
-std::mutex g_worker_mutex;
-std::condition_variable g_worker_cv;
-int g_live_workers = 0;
+// Workers may still be ending while the process exits, so what they touch is never destroyed.
+struct WorkerCount {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int live = 0;
+};
+WorkerCount& workers() {
+  static auto* count = new WorkerCount();
+  return *count;
+}
 
 constexpr auto worker_grace = std::chrono::seconds(3);
 
@@ -495,16 +502,15 @@ void apply_show(WindowHandle handle, int command) {
 }
 
 void worker_started() {
-  std::lock_guard lock(g_worker_mutex);
-  ++g_live_workers;
+  std::lock_guard lock(workers().mutex);
+  ++workers().live;
 }
 
 void worker_ended() {
-  {
-    std::lock_guard lock(g_worker_mutex);
-    --g_live_workers;
-  }
-  g_worker_cv.notify_all();
+  WorkerCount& count = workers();
+  std::lock_guard lock(count.mutex);
+  --count.live;
+  count.ended.notify_all();
 }
 
 bool spawn(void (*routine)()) {
@@ -655,8 +661,9 @@ int run_message_loop() {
   runtime_stop_flag().store(true);
   rt::close_handover();
   {
-    std::unique_lock lock(g_worker_mutex);
-    g_worker_cv.wait_for(lock, worker_grace, [] { return g_live_workers == 0; });
+    WorkerCount& count = workers();
+    std::unique_lock lock(count.mutex);
+    count.ended.wait_for(lock, worker_grace, [&count] { return count.live == 0; });
   }
   const std::vector<void (*)()> routines = st.exit_routines;
   for (void (*routine)() : routines) routine();
@@ -754,6 +761,6 @@ std::intptr_t start_native_thread(void (*routine)(), void* parameter, unsigned l
 }
 
 int live_worker_count() {
-  std::lock_guard lock(g_worker_mutex);
-  return g_live_workers;
+  std::lock_guard lock(workers().mutex);
+  return workers().live;
 }
