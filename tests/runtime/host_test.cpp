@@ -1,0 +1,167 @@
+// The real Qt host: boxes that close themselves, the yes/no box, the display mode, the
+// clipboard and which addresses reach the browser.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "fixture.h"
+
+namespace {
+
+constexpr WindowId main_w = WindowId::main_window;
+
+void start_with_qt_host() {
+  start_runtime({make_window(main_w, "main_window", 300, 200)});
+  set_host(make_qt_host());
+}
+
+// The message boxes on screen now.
+std::vector<QMessageBox*> visible_boxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box != nullptr && box->isVisible()) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// Watches the screen for message boxes while a test waits in one.
+struct BoxWatch {
+  QTimer timer;
+  std::vector<QString> titles;
+  std::vector<QString> texts;
+  std::vector<Qt::WindowModality> modality;
+  std::function<void(QMessageBox*)> act;
+
+  BoxWatch() {
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      for (QMessageBox* box : visible_boxes()) {
+        // Marked on the box itself: a later box may reuse an earlier one's address.
+        if (box->property("watched").toBool()) continue;
+        box->setProperty("watched", true);
+        titles.push_back(box->windowTitle());
+        texts.push_back(box->text());
+        modality.push_back(box->windowModality());
+        if (act) act(box);
+      }
+    });
+    timer.start();
+  }
+};
+
+TEST(QtHost, KitBoxOnTheUiThreadClosesItselfAfterItsDelay) {
+  start_with_qt_host();
+  BoxWatch watch;
+  const auto start = std::chrono::steady_clock::now();
+  kit_box(gbk("公告"), gbk("今日上新"), 40);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+  ASSERT_EQ(watch.titles.size(), 1u);
+  EXPECT_EQ(watch.titles[0], QString::fromUtf8("公告"));
+  EXPECT_EQ(watch.texts[0], QString::fromUtf8("今日上新"));
+  EXPECT_EQ(watch.modality[0], Qt::ApplicationModal);
+  EXPECT_TRUE(wait_until([] { return visible_boxes().empty(); }));
+}
+
+std::atomic<bool> g_worker_box_done{false};
+void worker_box() {
+  exui_xinxikuangEX_qitamingling(Text("worker"), Text("closes itself"), 30);
+  g_worker_box_done = true;
+  destroy_window(main_w);
+}
+
+TEST(QtHost, AWorkersBoxIsModelessAndClosesItself) {
+  g_worker_box_done = false;
+  start_with_qt_host();
+  ASSERT_TRUE(load_window(main_w));
+  BoxWatch watch;
+  ASSERT_TRUE(start_thread(worker_box));
+  EXPECT_EQ(run_message_loop(), 0);
+  EXPECT_TRUE(g_worker_box_done.load());
+  ASSERT_EQ(watch.titles.size(), 1u);
+  EXPECT_EQ(watch.titles[0], QStringLiteral("worker"));
+  EXPECT_EQ(watch.modality[0], Qt::NonModal);
+}
+
+TEST(QtHost, YesNoBoxAnswersFiveForYesAndSixForNo) {
+  start_with_qt_host();
+  BoxWatch watch;
+  QMessageBox::StandardButton press = QMessageBox::Yes;
+  watch.act = [&press](QMessageBox* box) {
+    QTimer::singleShot(0, box, [box, &press] { box->button(press)->click(); });
+  };
+  EXPECT_EQ(message_box(gbk("发现新版本，是否更新？"), MB_YESNO), IDYES);
+  press = QMessageBox::No;
+  EXPECT_EQ(message_box(Text("again?"), MB_YESNO, Text("caption")), IDNO);
+  press = QMessageBox::Ok;
+  EXPECT_EQ(message_box(Text("plain"), 0), 1);
+  ASSERT_EQ(watch.titles.size(), 3u);
+  EXPECT_EQ(watch.titles[0], QString::fromUtf8("信息："));
+  EXPECT_EQ(watch.texts[0], QString::fromUtf8("发现新版本，是否更新？"));
+  EXPECT_EQ(watch.titles[1], QStringLiteral("caption"));
+}
+
+TEST(QtHost, DisplayModeIsThePrimaryScreensFromAnyThread) {
+  start_with_qt_host();
+  ASSERT_TRUE(load_window(main_w));
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const DisplayMode mode = current_display_mode();
+  EXPECT_EQ(mode.width, screen.width());
+  EXPECT_EQ(mode.height, screen.height());
+  EXPECT_GT(mode.bits_per_pixel, 0);
+  DisplayMode from_worker;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    from_worker = current_display_mode();
+    done = true;
+  });
+  EXPECT_TRUE(wait_until([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(from_worker.width, mode.width);
+  EXPECT_EQ(from_worker.height, mode.height);
+}
+
+TEST(QtHost, ClipboardTakesTheTextAsUnicode) {
+  start_with_qt_host();
+  set_clipboard_text(gbk("商品名字[连衣裙]"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("商品名字[连衣裙]"));
+}
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QStringList urls;
+ public slots:
+  void open(const QUrl& url) { urls.push_back(url.toString()); }
+};
+
+TEST(QtHost, OnlyWebAddressesReachTheBrowser) {
+  start_with_qt_host();
+  UrlCatcher catcher;
+  for (const char* scheme : {"http", "https", "file", "ftp", "javascript", "mailto"}) {
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+  }
+  for (const char* url :
+       {"http://127.0.0.1:8642/shop/1.html", "https://127.0.0.1/coupon?id=2", "file:///etc/passwd",
+        "ftp://127.0.0.1/x", "javascript:alert(1)", "mailto:a@127.0.0.1", "", "/usr/bin/xterm",
+        "http://", "http:x", "calc.exe"}) {
+    shell_open(url);
+  }
+  for (const char* scheme : {"http", "https", "file", "ftp", "javascript", "mailto"}) {
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+  EXPECT_EQ(catcher.urls, QStringList({QStringLiteral("http://127.0.0.1:8642/shop/1.html"),
+                                       QStringLiteral("https://127.0.0.1/coupon?id=2")}));
+}
+
+}  // namespace
+
+#include "host_test.moc"
