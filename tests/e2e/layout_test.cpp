@@ -12,6 +12,7 @@ struct LayoutCase {
   const char* name;
   int display_width;
   bool compact;
+  int left, top;  // the main window's corner, centred for 1065 x 842 on a 768 high display
 };
 
 struct Bar {
@@ -43,6 +44,12 @@ TEST_P(Layout, WindowCardsAndUnderline) {
     EXPECT_EQ(prop(main_w, ctl::图片列表框, Prop::width), c.compact ? 785 : 1049);
     EXPECT_EQ(prop(main_w, ctl::图片列表框, Prop::top), c.compact ? 114 : 121);
     EXPECT_EQ(exui_qumeiyexiangmushu_IconboxEx(main_w, ctl::图片列表框), 8);
+    if (c.display_width > 0) {
+      const WindowPlace place = window_place(main_w);
+      EXPECT_EQ(place.left, c.left);
+      EXPECT_EQ(place.top, c.top);
+      EXPECT_EQ(place.width, c.compact ? 826 : 1065);
+    }
 
     // The cards: cell size, the picture's extent and where the name begins.
     const int picture = c.compact ? 180 : 240;
@@ -74,10 +81,10 @@ TEST_P(Layout, WindowCardsAndUnderline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Layout,
-                         ::testing::Values(LayoutCase{"Width1360", 1360, true},
-                                           LayoutCase{"Width1361", 1361, false},
-                                           LayoutCase{"Width1366", 1366, false},
-                                           LayoutCase{"QueryFailed", 0, true}),
+                         ::testing::Values(LayoutCase{"Width1360", 1360, true, 147, -37},
+                                           LayoutCase{"Width1361", 1361, false, 148, -37},
+                                           LayoutCase{"Width1366", 1366, false, 150, -37},
+                                           LayoutCase{"QueryFailed", 0, true, 0, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The strip stands still at its template place until the home list is filled, then moves one

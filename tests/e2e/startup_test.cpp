@@ -101,14 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
             "UpdateAddressNotWeb", "最新版本[2]更新地址[file:///bin/sh]", IDYES, {yes_no(offer)}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A forced update: the box with both versions and the notes, stays until closed; then the
-// address, the counter request, and the program ends without a splash window or loads.
+// A forced update after a notice: the notice, then the box with both versions and the notes,
+// which stays until closed; then the address, the counter request, and the program ends
+// without a splash window or loads.
 TEST(VersionCheck, ForcedUpdateOpensTheAddressAndEndsTheProgram) {
   TestStore store;
   fill_default_store(store, 3);
-  store.put_wrapped(
-      "/vornik.dat",
-      gbk("最新版本[20170101]更新内容[修复\r\n更快]是否强制更新[是]更新地址[") + up + "]");
+  store.put_wrapped("/vornik.dat",
+                    gbk("公告[停服通知]最新版本[20170101]更新内容[修复\r\n更快]是否强制更新[是]"
+                        "更新地址[") +
+                        up + "]");
   RecordingHost& host = install_recording_host();
   host.set_hold_boxes(true);
   RunOptions options;
@@ -116,21 +118,25 @@ TEST(VersionCheck, ForcedUpdateOpensTheAddressAndEndsTheProgram) {
   const int result = run_program(
       store,
       [&] {
-        ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 1; }));
-        // Nothing else happens while the box is open.
-        EXPECT_TRUE(host.opened_urls().empty());
-        EXPECT_EQ(store.request_count("/count/count.asp"), 0);
-        host.close_boxes();
+        for (std::size_t box = 1; box <= 2; ++box) {
+          ASSERT_TRUE(wait_for([&] { return host.boxes().size() == box; }));
+          // Nothing else happens while a box is open.
+          EXPECT_TRUE(host.opened_urls().empty());
+          EXPECT_EQ(store.request_count("/count/count.asp"), 0);
+          host.close_boxes();
+        }
         EXPECT_TRUE(wait_for([] { return program_ended(); }));
       },
       options);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(version_effects(host),
             (std::vector<std::string>{
+                box(gbk("公告 :"), gbk("停服通知")),
                 box(gbk("有新版本 :"),
                     gbk("当前版本为:20161113\r\n，最新版本：20170101\r\n修复\r\n更快")),
                 opened(up)}));
-  EXPECT_EQ(host.boxes()[0].delay_ms, 0);
+  EXPECT_EQ(host.boxes()[0].delay_ms, 5000);
+  EXPECT_EQ(host.boxes()[1].delay_ms, 0);
   EXPECT_EQ(store.paths(), (std::vector<std::string>{"/vornik.dat", "/count/count.asp"}));
 }
 
@@ -192,20 +198,37 @@ TEST(StartupOrder, VersionBoxesCounterSplashThenLoads) {
   EXPECT_LT(index_of(events, "GET /peishi.dat"), events.size());
 }
 
-// A malformed store address stops the program before anything starts, with a box naming it.
-TEST(Settings, MalformedStoreUrlStopsTheProgram) {
-  for (const char* url : {"ftp://127.0.0.1:8642", "http://127.0.0.1:8642/shop", "127.0.0.1:8642",
-                          "http://127.0.0.1:99999", "http://bad host", "http://"}) {
-    setenv("VORNIK_STORE_URL", url, 1);
+// A malformed setting stops the program before anything starts, with a box naming it.
+TEST(Settings, MalformedSettingStopsTheProgram) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"VORNIK_STORE_URL", "ftp://127.0.0.1:8642"},
+      {"VORNIK_STORE_URL", "http://127.0.0.1:8642/shop"},
+      {"VORNIK_STORE_URL", "127.0.0.1:8642"},
+      {"VORNIK_STORE_URL", "http://127.0.0.1:99999"},
+      {"VORNIK_STORE_URL", "http://bad host"},
+      {"VORNIK_STORE_URL", "http://"},
+      {"VORNIK_COUNTER_HOST", "127.0.0.1/x"},
+      {"VORNIK_COUNTER_SITE", "1&sx=2"},
+      {"VORNIK_UNWRAP_KEY", "short"},
+  };
+  TestStore store;
+  fill_default_store(store, 3);
+  for (const auto& [name, value] : cases) {
+    setenv("VORNIK_STORE_URL", store.base_url().c_str(), 1);
+    setenv("VORNIK_COUNTER_HOST", ("127.0.0.1:" + std::to_string(store.port())).c_str(), 1);
+    unsetenv("VORNIK_COUNTER_SITE");
+    unsetenv("VORNIK_UNWRAP_KEY");
+    setenv(name, value, 1);
     RecordingHost& host = install_recording_host();
-    EXPECT_EQ(program_entry(), 1) << url;
+    EXPECT_EQ(program_entry(), 1) << name << "=" << value;
     const auto boxes = host.boxes();
-    ASSERT_EQ(boxes.size(), 1u) << url;
-    EXPECT_NE(boxes[0].text.find("VORNIK_STORE_URL"), std::string::npos);
-    EXPECT_TRUE(host.opened_urls().empty());
+    ASSERT_EQ(boxes.size(), 1u) << name << "=" << value;
+    EXPECT_NE(boxes[0].text.find(name), std::string::npos) << boxes[0].text;
     EXPECT_FALSE(window_exists(main_w));
   }
-  unsetenv("VORNIK_STORE_URL");
+  EXPECT_TRUE(store.requests().empty());
+  unsetenv("VORNIK_COUNTER_SITE");
+  unsetenv("VORNIK_UNWRAP_KEY");
 }
 
 }  // namespace

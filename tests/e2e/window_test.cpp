@@ -1,8 +1,14 @@
 // A press on a card, the coupon window, the tray and the close button.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "forms/names.h"
 #include "harness.h"
+#include "kit/iconbox.h"
+#include "runtime/control.h"
 
 namespace {
 
@@ -66,9 +72,14 @@ TEST(ProductClick, CouponWindowOffersBothLinksOfTheLastProductPressed) {
     EXPECT_TRUE(window_exists(coupon_w));
     EXPECT_EQ(caption(coupon_w, nullptr), gbk("该产品需要领卷才能享受优惠哦"));
 
+    // Minimised, it comes back for the next product with a coupon.
+    run_on_ui([] { find_window_widget(coupon_w)->showMinimized(); });
     click_item(3);
     EXPECT_TRUE(window_exists(coupon_w));
     EXPECT_TRUE(window_visible(coupon_w));
+    bool minimised = true;
+    run_on_ui([&] { minimised = find_window_widget(coupon_w)->isMinimized(); });
+    EXPECT_FALSE(minimised);
     fire_event(coupon_w, ctl::优惠券链接, EventKind::button_clicked);
     fire_event(coupon_w, ctl::店铺链接, EventKind::button_clicked);
     // The main window stays usable meanwhile.
@@ -79,6 +90,39 @@ TEST(ProductClick, CouponWindowOffersBothLinksOfTheLastProductPressed) {
             (std::vector<std::string>{"http://shop.example/p2", "http://coupon.example/p2",
                                       "https://coupon.example/p3", "http://shop.example/p3",
                                       "http://shop.example/p1"}));
+}
+
+// A mouse press on the list as a user makes it: on a card it acts, on empty space and with
+// the right button nothing happens.
+void press_list(int dx, int dy, Qt::MouseButton button) {
+  run_on_ui([&] {
+    auto* control = dynamic_cast<IconboxControl*>(find_control(main_w, ctl::图片列表框));
+    ASSERT_NE(control, nullptr);
+    IconboxWidget* list = control->list();
+    const QPoint at = list->card_rect(1).center() + QPoint(dx, dy);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(list->mapToGlobal(at)), button,
+                      button, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(list->mapToGlobal(at)),
+                        button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &release);
+  });
+}
+
+TEST(ProductClick, MousePressOnACardOnlyActs) {
+  TestStore store;
+  fill_default_store(store, 3);
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    const CardProbe card = probe_card(1, 0, 0);
+    press_list(0, card.height + 10, Qt::LeftButton);  // under card 1: no card in row 2
+    press_list(card.width + 8, 0, Qt::RightButton);   // card 2, right button
+    press_list(card.width + 8, 0, Qt::LeftButton);    // card 2
+    run_on_ui([] {});
+    EXPECT_FALSE(window_exists(coupon_w));
+  });
+  EXPECT_EQ(host.opened_urls(), std::vector<std::string>{"http://shop.example/home2"});
 }
 
 // The close button ends the program, unless the coupon window is open: then it runs on until
@@ -172,6 +216,26 @@ TEST(CloseButton, EndsWhileLoadsAndABoxAreOpen) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(wait_for([] { return live_worker_count() == 0; }, 30000));
+}
+
+}  // namespace
+
+namespace {
+
+// The three promotional pictures fade while the pointer is over them.
+TEST(PromoPictures, FadeWhileThePointerIsOver) {
+  TestStore store;
+  fill_default_store(store, 3);
+  install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    for (const char* picture : {ctl::天猫按钮, ctl::淘宝包邮按钮, ctl::九块九按钮}) {
+      fire_event(main_w, picture, EventKind::mouse_entered);
+      EXPECT_EQ(prop(main_w, picture, Prop::opacity), 100) << picture;
+      fire_event(main_w, picture, EventKind::mouse_left);
+      EXPECT_EQ(prop(main_w, picture, Prop::opacity), 255) << picture;
+    }
+  });
 }
 
 }  // namespace
