@@ -105,6 +105,8 @@ class EditWidget : public QLineEdit {
     setFont(kit_look::font_of(tmpl));
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // Focus comes with a click: a window that opens does not park its caret under the hint.
+    setFocusPolicy(Qt::ClickFocus);
     setStyleSheet(
         QStringLiteral("QLineEdit { background: #FFFFFF; color: #333333;"
                        " border: 1px solid #E2E2E6; border-radius: 4px;"

@@ -53,6 +53,14 @@ class PushButtonControl : public Control {
     button_->setGeometry(tmpl.left, tmpl.top, tmpl.width, tmpl.height);
     button_->setText(QString::fromStdString(utf8_from_gbk(tmpl.caption)));
     button_->setFocusPolicy(tmpl.tab_stop ? Qt::StrongFocus : Qt::NoFocus);
+    button_->setCursor(Qt::PointingHandCursor);
+    // The platform's button, kept plain, in the program's warm accent when pointed at.
+    button_->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #FFFFFF; color: #333333; border: 1px solid #D6D6DB;"
+        " border-radius: 4px; padding: 0 10px; }"
+        "QPushButton:hover { color: #E8472B; border-color: #E8472B; }"
+        "QPushButton:pressed { background: #FDECE8; }"
+        "QPushButton:focus { border-color: #E8472B; }"));
     QObject::connect(button_, &QPushButton::clicked, button_,
                      [raise = std::move(raise)] { raise(EventKind::button_clicked, 0, 0); });
   }
