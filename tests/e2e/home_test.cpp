@@ -45,6 +45,8 @@ struct ProgressCase {
   const char* label;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.records << " records"; }
+
 class HomeRecords : public ::testing::TestWithParam<ProgressCase> {};
 
 // The percentage after each record, rounded halves away from zero; the page label of the fill.

@@ -29,6 +29,8 @@ constexpr Bar bar[] = {
     {ctl::鞋包_按钮, 477, 48, 427, 43},     {ctl::配饰_按钮, 569, 48, 514, 41},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, WindowCardsAndUnderline) {
@@ -50,6 +52,24 @@ TEST_P(Layout, WindowCardsAndUnderline) {
       EXPECT_EQ(place.top, c.top);
       EXPECT_EQ(place.width, c.compact ? 826 : 1065);
     }
+
+    // Everything the user works with lies inside the window.
+    const int window_width = prop(main_w, nullptr, Prop::width);
+    const int window_height = prop(main_w, nullptr, Prop::height);
+    for (const char* control : {ctl::缩小按钮, ctl::关闭按钮, ctl::首页_按钮, ctl::配饰_按钮,
+                                ctl::编辑框EX1, ctl::标签EX2, ctl::按钮EX1, ctl::图片列表框,
+                                ctl::前一页按钮, ctl::页数标签, ctl::后一页按钮}) {
+      EXPECT_GE(prop(main_w, control, Prop::left), 0) << control;
+      EXPECT_LE(prop(main_w, control, Prop::left) + prop(main_w, control, Prop::width),
+                window_width)
+          << control;
+      EXPECT_LE(prop(main_w, control, Prop::top) + prop(main_w, control, Prop::height),
+                window_height)
+          << control;
+    }
+    // The search box follows the bar without overlapping it.
+    EXPECT_LT(prop(main_w, ctl::配饰_按钮, Prop::left) + prop(main_w, ctl::配饰_按钮, Prop::width),
+              prop(main_w, ctl::编辑框EX1, Prop::left));
 
     // The cards: cell size, the picture's extent and where the name begins.
     const int picture = c.compact ? 180 : 240;

@@ -85,6 +85,8 @@ struct FallbackCase {
   bool splash_mirrors;  // the splash window showed the update time
 };
 
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
 class SplashFallback : public ::testing::TestWithParam<FallbackCase> {};
 
 // The progress can never reach 100: the splash window still gives way to the main window once
@@ -110,9 +112,14 @@ TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
         EXPECT_FALSE(window_exists(splash_w));
         EXPECT_EQ(list_item_count(), c.items);
         EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+        EXPECT_EQ(caption(main_w, ctl::公告标签),
+                  gbk("数据更新时间：") + (c.splash_mirrors ? update_time : ""));
       },
       options);
   record_text_writes(false);
+  // The clipboard gets the home text whatever it holds, the empty one included.
+  ASSERT_EQ(host.clipboard_texts().size(), 1u);
+  EXPECT_EQ(host.clipboard_texts()[0], c.store_down ? Text() : c.home);
   const auto failure = boxes_titled(host, title_hint);
   if (c.failure_box) {
     ASSERT_EQ(failure.size(), 1u);

@@ -36,6 +36,8 @@ struct VersionCase {
   std::vector<std::string> effects;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionCheck : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionCheck, BoxesAndAddressOpened) {
