@@ -137,3 +137,29 @@ TEST(Category, NotOpenedCategoriesOnlyAnswerWithABox) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the 九块九 box is still open the window keeps working: a category click loads and fills
+// the list behind it.
+TEST(Category, LoadsGoOnWhileABoxIsOpen) {
+  TestStore store;
+  fill_default_store(store, 3);
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    host.set_hold_boxes(true);
+    click(main_w, ctl::九块九_按钮);
+    // The pre-load's, then 九块九's, still open.
+    ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 2; }));
+    click(main_w, ctl::吃货_按钮);
+    EXPECT_TRUE(
+        wait_for([] { return list_names() == names_of(numbered_products("chihuo", 3, nullptr)); }));
+    EXPECT_TRUE(underline_under(ctl::吃货_按钮));
+    host.set_hold_boxes(false);
+    host.close_boxes();
+    ASSERT_TRUE(wait_list_settled());
+  });
+}
+
+}  // namespace

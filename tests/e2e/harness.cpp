@@ -215,18 +215,20 @@ void fill_default_store(TestStore& store, int home_count) {
   store.put_raw("/count/count.asp", "ok");
 }
 
-RecordingHost& install_recording_host() {
-  auto host = std::make_unique<RecordingHost>();
-  RecordingHost& ref = *host;
-  set_host(std::move(host));
-  return ref;
-}
-
 namespace {
 
 std::atomic<bool> g_program_ended{false};
+std::atomic<RecordingHost*> g_recording_host{nullptr};
 
 }  // namespace
+
+RecordingHost& install_recording_host() {
+  auto host = std::make_unique<RecordingHost>();
+  RecordingHost& ref = *host;
+  g_recording_host = &ref;
+  set_host(std::move(host));
+  return ref;
+}
 
 bool program_ended() { return g_program_ended.load(); }
 
@@ -241,6 +243,11 @@ int run_program(TestStore& store, const std::function<void()>& user, const RunOp
       wait_for([] { return window_exists(WindowId::main_window) || program_ended(); }, 30000);
     }
     user();
+    // A test that stopped early may have left a box held open, and with it a nested loop.
+    if (RecordingHost* host = g_recording_host.load()) {
+      host->set_hold_boxes(false);
+      host->close_boxes();
+    }
     for (WindowId w : {WindowId::coupon_window, WindowId::splash_window, WindowId::main_window}) {
       destroy_window(w);
     }
