@@ -163,3 +163,52 @@ TEST(Category, LoadsGoOnWhileABoxIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a category file can hold and how it is listed: fields in any order, the first of a
+// doubled tag, empty and unclosed fields, an empty record between two "|", a "|" byte inside a
+// double-byte character, and an error status whose body is a good file.
+TEST(Category, RecordsAsTheFileWritesThem) {
+  TestStore store;
+  fill_default_store(store, 3);
+  const Text odd = gbk("商品价格[1.5]商品名字[億亅]商品链接[http://s.example/a~]商品名字[second]"
+                       "商品图片[]优惠券链接[http://c.example/a~]") +
+                   "|" + "|" + gbk("商品名字[]商品价格[12") + "|" + gbk("更新[never]");
+  // A file that ends with "|" loses its last record to the closing piece.
+  const Text cut = product_record(numbered_products("kept", 1, nullptr)[0]) + "|" +
+                   product_record(numbered_products("lost", 1, nullptr)[0]) + "|";
+  install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    store.put_raw("/peishi.dat", wrap_for_store(odd), 500, "text/html");
+    click(main_w, ctl::配饰_按钮);
+    ASSERT_TRUE(wait_list_settled());
+    ASSERT_EQ(list_item_count(), 3);
+    EXPECT_EQ(list_column(1, 2), gbk("億亅"));
+    EXPECT_EQ(list_column(1, 3), "1.5");
+    EXPECT_EQ(list_column(1, 1), "");
+    EXPECT_EQ(list_column(1, 4), gbk("点我进店铺哦") + "http://s.example/a~");
+    EXPECT_EQ(list_column(1, 5), gbk("哦") + "http://c.example/a~");
+    for (int column : {1, 2, 3, 6, 7}) EXPECT_EQ(list_column(2, column), "") << column;
+    EXPECT_EQ(list_column(2, 4), gbk("点我进店铺哦"));
+    EXPECT_EQ(list_column(2, 5), gbk("无"));
+    EXPECT_EQ(list_column(3, 3), "");
+    EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+
+    store.put_wrapped("/peishi.dat", cut);
+    click(main_w, ctl::配饰_按钮);
+    ASSERT_TRUE(wait_list_settled());
+    EXPECT_EQ(list_names(), std::vector<Text>{"kept1"});
+
+    // A body with a zero byte is cut there and fails its check: no product.
+    std::string zero = wrap_for_store(cut);
+    zero.insert(10, 1, '\0');
+    store.put_raw("/peishi.dat", zero);
+    click(main_w, ctl::配饰_按钮);
+    ASSERT_TRUE(wait_list_settled());
+    EXPECT_EQ(list_item_count(), 0);
+  });
+}
+
+}  // namespace

@@ -80,8 +80,10 @@ void TestStore::stop() {
 std::string TestStore::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void TestStore::put_wrapped(const std::string& path, const Text& plain) {
-  put_raw(path, wrap_payload(plain, unwrap_key()));
+  put_raw(path, wrap_for_store(plain));
 }
+
+std::string wrap_for_store(const Text& plain) { return wrap_payload(plain, unwrap_key()); }
 
 void TestStore::put_raw(const std::string& path, std::string body, int status,
                         std::string content_type) {

@@ -78,6 +78,9 @@ class TestStore {
   std::vector<std::string> events_;
 };
 
+// A plain text wrapped as the store keeps it, with the key in force.
+std::string wrap_for_store(const Text& plain);
+
 // Catalogue texts (GBK) for fixtures.
 struct Product {
   std::string name;  // UTF-8; converted to GBK

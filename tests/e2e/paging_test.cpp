@@ -2,6 +2,7 @@
 // for the page in view only, never set on a list refilled since.
 #include <gtest/gtest.h>
 
+#include "browser/globals.h"
 #include "forms/names.h"
 #include "harness.h"
 
@@ -198,6 +199,34 @@ TEST(Paging, StaleLoaderLeavesTheRefilledListAlone) {
     // The old loader went on through home1 to home8 after the release.
     EXPECT_EQ(store.request_count("/pic/home8"), 1);
     EXPECT_TRUE(own_pictures());
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Paging back and forth fetches the pictures again each time, yet the group keeps no more
+// pictures than the list's cards can show.
+TEST(Paging, PagingToAndFroDoesNotPileUpPictures) {
+  TestStore store;
+  fill_default_store(store, 20);
+  install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    for (int round = 0; round < 6; ++round) {
+      for (const char* button :
+           {ctl::后一页按钮, ctl::后一页按钮, ctl::前一页按钮, ctl::前一页按钮}) {
+        click(main_w, button);
+        ASSERT_TRUE(wait_list_settled());
+      }
+    }
+    EXPECT_EQ(store.request_count("/pic/home1"), 7);
+    EXPECT_EQ(store.request_count("/pic/home17"), 6);
+    EXPECT_LE(group_picture_count(picture_group), 20);
+    for (int item = 1; item <= 8; ++item) {
+      EXPECT_EQ(picture_colour(picture_value(item)), picture_colour_for(list_column(item, 1)));
+    }
   });
 }
 

@@ -222,7 +222,9 @@ TEST(Settings, MalformedSettingStopsTheProgram) {
     unsetenv("VORNIK_UNWRAP_KEY");
     setenv(name, value, 1);
     RecordingHost& host = install_recording_host();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(program_entry(), 1) << name << "=" << value;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos);
     const auto boxes = host.boxes();
     ASSERT_EQ(boxes.size(), 1u) << name << "=" << value;
     EXPECT_NE(boxes[0].text.find(name), std::string::npos) << boxes[0].text;
