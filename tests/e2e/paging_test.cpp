@@ -231,3 +231,34 @@ TEST(Paging, PagingToAndFroDoesNotPileUpPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paging press while an earlier press's box is still open is carried out once the box has
+// gone, in order; a fill asked for meanwhile waits for both.
+TEST(Paging, PressesDuringABoxRunInTurn) {
+  TestStore store;
+  fill_default_store(store, 20);
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    host.set_hold_boxes(true);
+    record_text_writes(true);
+    click(main_w, ctl::前一页按钮);
+    ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 2; }));
+    click(main_w, ctl::后一页按钮);
+    click(main_w, ctl::后一页按钮);
+    click(main_w, ctl::吃货_按钮);
+    EXPECT_EQ(caption(main_w, ctl::页数标签), "");
+    EXPECT_EQ(list_item_count(), 20);
+    host.set_hold_boxes(false);
+    host.close_boxes();
+    ASSERT_TRUE(wait_list_settled());
+    record_text_writes(false);
+    EXPECT_EQ(list_names(), names_of(numbered_products("chihuo", 3, nullptr)));
+    EXPECT_EQ(text_writes(main_w, ctl::页数标签),
+              (std::vector<Text>{"", "1/3", "", "2/3", "", "3/3", "1/1"}));
+  });
+}
+
+}  // namespace

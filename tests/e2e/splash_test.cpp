@@ -28,6 +28,7 @@ TEST(Splash, MirrorsProgressOnlyOnceTheUpdateTimeIsKnown) {
     EXPECT_EQ(caption(splash_w, ctl::标签EX2), gbk("数据正在加载中···"));
     EXPECT_FALSE(window_visible(main_w));
     EXPECT_TRUE(text_writes(splash_w, ctl::标签EX1).empty());
+    EXPECT_TRUE(save_window_png(splash_w, std::string(VORNIK_BINARY_DIR) + "/e2e_splash.png"));
     store.release("/shuju.ini");
     ASSERT_TRUE(wait_main_shown());
     EXPECT_FALSE(window_exists(splash_w));
