@@ -108,11 +108,17 @@ void write_page_label() {
 
 bool ListGate::acquire() {
   std::unique_lock lock(mutex_);
-  while (busy_) {
+  const std::uint64_t ticket = next_ticket_++;
+  while (busy_ || ticket != serving_) {
     if (runtime_stop_flag().load()) return false;
     free_.wait_for(lock, std::chrono::milliseconds(100));
   }
-  if (runtime_stop_flag().load()) return false;
+  ++serving_;
+  if (runtime_stop_flag().load()) {
+    lock.unlock();
+    free_.notify_all();
+    return false;
+  }
   busy_ = true;
   return true;
 }
@@ -150,6 +156,7 @@ void ListGate::run_or_defer(std::function<void()> step) {
 void ListGate::reset() {
   std::lock_guard lock(mutex_);
   busy_ = false;
+  serving_ = next_ticket_;
   deferred_.clear();
 }
 

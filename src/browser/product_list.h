@@ -44,8 +44,9 @@ void write_page_label_in_place();
 // 页数标签 := current_page "/" page_count in one write.
 void write_page_label();
 
-// Serialises the fills and the paging steps. Workers wait their turn; the user-interface thread
-// never waits: a paging step that finds a fill running is run right after it instead.
+// Serialises the fills and the paging steps. Workers wait their turn, in the order they asked;
+// the user-interface thread never waits: a paging step that finds a fill running is run right
+// after it instead.
 class ListGate {
  public:
   // Worker side. False when the program is stopping; then the fill does not run.
@@ -60,6 +61,8 @@ class ListGate {
   std::mutex mutex_;
   std::condition_variable free_;
   bool busy_ = false;
+  std::uint64_t next_ticket_ = 0;
+  std::uint64_t serving_ = 0;
   std::deque<std::function<void()>> deferred_;
 };
 ListGate& list_gate();
@@ -68,8 +71,10 @@ ListGate& list_gate();
 class FillTurn {
  public:
   FillTurn() : held_(list_gate().acquire()) {}
+  // The gate is let go on the user-interface thread, after the work this fill handed over: a
+  // paging step must not slip in before the fill's page label is written.
   ~FillTurn() {
-    if (held_) list_gate().release();
+    if (held_) post_to_ui([] { list_gate().release(); });
   }
   FillTurn(const FillTurn&) = delete;
   FillTurn& operator=(const FillTurn&) = delete;

@@ -81,6 +81,7 @@ std::shared_ptr<const QImage> image_for_handle(std::int64_t handle) {
 struct GroupphotoEx::State {
   std::mutex mutex;
   bool created = false;
+  bool destructed = false;            // until constructed again, nothing brings it back
   std::vector<std::int64_t> handles;  // picture n at n - 1; 0 once released
 
   void dispose_all() {
@@ -92,8 +93,15 @@ struct GroupphotoEx::State {
 };
 
 void exui_leichushihua_GroupphotoEx(GroupphotoEx& group) {
-  if (group.state) exui_leixiaohui_GroupphotoEx(group);
-  group.state = std::make_shared<GroupphotoEx::State>();
+  // The state is made once and then only emptied: workers may still read the pointer.
+  if (!group.state) {
+    group.state = std::make_shared<GroupphotoEx::State>();
+    return;
+  }
+  std::lock_guard lock(group.state->mutex);
+  group.state->dispose_all();
+  group.state->created = false;
+  group.state->destructed = false;
 }
 
 void exui_leixiaohui_GroupphotoEx(GroupphotoEx& group) {
@@ -102,8 +110,8 @@ void exui_leixiaohui_GroupphotoEx(GroupphotoEx& group) {
     std::lock_guard lock(group.state->mutex);
     group.state->dispose_all();
     group.state->created = false;
+    group.state->destructed = true;
   }
-  group.state.reset();
 }
 
 void exui_chuangjian_GroupphotoEx(GroupphotoEx& group, int width, int height) {
@@ -113,7 +121,7 @@ void exui_chuangjian_GroupphotoEx(GroupphotoEx& group, int width, int height) {
   if (!state) return;
   std::lock_guard lock(state->mutex);
   state->dispose_all();
-  state->created = true;
+  state->created = !state->destructed;
 }
 
 void exui_xiaohui_GroupphotoEx(GroupphotoEx& group) {

@@ -47,9 +47,9 @@ void exui_charuyuansu_IconboxEx(WindowId window, const char* list, int element, 
 // ---- Fonts -------------------------------------------------------------------------------
 
 // A font value from a face name (GBK), a size in pixels, a GDI+ style, an alpha and a mode.
-Bytes exui_shengchengziti_qitamingling(const Text& face, int size, int style = 0,
-                                       int alpha = 255, int mode = 0, int extra1 = 0,
-                                       int extra2 = 0, int extra3 = 0);
+Bytes exui_shengchengziti_qitamingling(const Text& face, int size, int style = 0, int alpha = 255,
+                                       int mode = 0, int extra1 = 0, int extra2 = 0,
+                                       int extra3 = 0);
 // The FontSpec a font value was made from (nullopt for bytes that are no font value).
 std::optional<FontSpec> font_from_value(const Bytes& value);
 
@@ -63,7 +63,9 @@ struct GroupphotoEx {
 };
 
 void exui_leichushihua_GroupphotoEx(GroupphotoEx& group);  // construct: empty, not created
-void exui_leixiaohui_GroupphotoEx(GroupphotoEx& group);    // destruct: releases everything
+// Destruct: releases every picture; the group accepts none until made again. The group's
+// small bookkeeping stays, so a worker still holding the group at exit finds it empty.
+void exui_leixiaohui_GroupphotoEx(GroupphotoEx& group);
 void exui_chuangjian_GroupphotoEx(GroupphotoEx& group, int width = 0, int height = 0);
 void exui_xiaohui_GroupphotoEx(GroupphotoEx& group);  // disposes of every picture; not created
 // Decodes and appends a picture (PNG, JPEG, GIF, BMP, ICO). Its number, or -1 when the group

@@ -178,6 +178,15 @@ void flush_batch() {
 
 void release_early_waits() {
   for (const auto& wait : g_early) finish(*wait);
+  // The box's own loop serves the queue only when it is woken: the drain that ran the work
+  // which opens the box has read the wake-up already.
+  bool pending = false;
+  {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    pending = !q.tasks.empty();
+  }
+  if (pending) wake();
 }
 
 }  // namespace rt

@@ -334,4 +334,27 @@ TEST_F(LoopTest, FireEventReturnsWhenTheHandlerBlocksInABox) {
   EXPECT_EQ(boxes[1].text, "sure?");
 }
 
+// Work already queued behind work that opens a box is served while the box is up, not after.
+TEST_F(LoopTest, WorkQueuedBehindABoxIsServedWhileTheBoxIsUp) {
+  static std::atomic<bool> behind_ran{false};
+  behind_ran = false;
+  RecordingHost& host = start_runtime({ticking_window(main_w, "main_window")});
+  host.set_hold_boxes(true);
+  ASSERT_TRUE(load_window(main_w));
+  loop_with_driver([&] {
+    // Keep the UI thread busy so that all three are queued before it drains any.
+    std::atomic<bool> busy{true};
+    post_to_ui([&busy] {
+      while (busy.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    post_to_ui([] { kit_box(Text("t"), Text("x"), 0); });
+    post_to_ui([] { behind_ran = true; });
+    busy = false;
+    ASSERT_TRUE(wait_until([&] { return host.boxes().size() == 1; }));
+    EXPECT_TRUE(wait_until([] { return behind_ran.load(); }, 3000));
+    host.close_boxes();
+    destroy_window(main_w);
+  });
+}
+
 }  // namespace
