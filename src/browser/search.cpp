@@ -72,10 +72,14 @@ void search_products() {
   refresh_window(w, ctl::窗口EX1);
 }
 
-void on_search_box_pressed(int /*x*/, int /*y*/) {
+namespace {
+
+void clear_search_hint() {
   set_property(WindowId::main_window, ctl::标签EX2, Prop::caption, Text());
 }
 
-void on_search_hint_pressed(int /*x*/, int /*y*/) {
-  set_property(WindowId::main_window, ctl::标签EX2, Prop::caption, Text());
-}
+}  // namespace
+
+void on_search_box_pressed(int /*x*/, int /*y*/) { clear_search_hint(); }
+
+void on_search_hint_pressed(int /*x*/, int /*y*/) { clear_search_hint(); }

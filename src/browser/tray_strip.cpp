@@ -38,12 +38,16 @@ void repaint_controls() {
 
 void on_repaint_timer() { repaint_controls(); }
 
-void on_promo_picture_entered(int /*x*/, int /*y*/) {
+namespace {
+
+// The promotional picture that raised the event.
+void set_promo_opacity(int opacity) {
   const std::string picture = current_event_control();
-  set_property(WindowId::main_window, picture.c_str(), Prop::opacity, 100);
+  set_property(WindowId::main_window, picture.c_str(), Prop::opacity, opacity);
 }
 
-void on_promo_picture_left(int /*x*/, int /*y*/) {
-  const std::string picture = current_event_control();
-  set_property(WindowId::main_window, picture.c_str(), Prop::opacity, 255);
-}
+}  // namespace
+
+void on_promo_picture_entered(int /*x*/, int /*y*/) { set_promo_opacity(100); }
+
+void on_promo_picture_left(int /*x*/, int /*y*/) { set_promo_opacity(255); }

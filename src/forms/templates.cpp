@@ -53,19 +53,8 @@ FontSpec font(const Text& face, int size) {
 FontSpec song(int size) { return font(face_song, size); }
 FontSpec poster(int size) { return font(face_poster, size); }
 
-ControlTemplate control(K kind, const char* name, int left, int top, int width, int height) {
-  ControlTemplate c;
-  c.kind = kind;
-  c.name = name;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  return c;
-}
-
 ControlTemplate timer(const char* name, int period) {
-  ControlTemplate c = control(K::Timer, name, 0, 0, 0, 0);
+  ControlTemplate c = control_template(K::Timer, name, 0, 0, 0, 0);
   c.timer_period = period;
   return c;
 }
@@ -78,7 +67,7 @@ Binding on(E kind, Routine routine) {
 // A bar button: the category's caption in the poster face, the "category" look.
 ControlTemplate bar_button(const char* name, int left, int width, const Text& caption,
                            void (*handler)()) {
-  ControlTemplate c = control(K::SuperbuttonEx, name, left, 64, width, 48);
+  ControlTemplate c = control_template(K::SuperbuttonEx, name, left, 64, width, 48);
   c.caption = caption;
   c.font = poster(15);
   c.skin = "category";
@@ -87,14 +76,14 @@ ControlTemplate bar_button(const char* name, int left, int width, const Text& ca
 }
 
 ControlTemplate underline(const char* name, int left) {
-  ControlTemplate c = control(K::PictureEx, name, left, 107, 142, 5);
+  ControlTemplate c = control_template(K::PictureEx, name, left, 107, 142, 5);
   c.skin = "green_bar";
   return c;
 }
 
 ControlTemplate picture(const char* name, int left, int top, int width, int height,
                         const Bytes& png) {
-  ControlTemplate c = control(K::PictureEx, name, left, top, width, height);
+  ControlTemplate c = control_template(K::PictureEx, name, left, top, width, height);
   c.picture = png;
   return c;
 }
@@ -112,7 +101,7 @@ ControlTemplate promo(const char* name, int left, int top, PromoPicture which) {
 
 ControlTemplate label(const char* name, int left, int top, int width, int height,
                       const Text& caption, int font_size) {
-  ControlTemplate c = control(K::LabelEx, name, left, top, width, height);
+  ControlTemplate c = control_template(K::LabelEx, name, left, top, width, height);
   c.caption = caption;
   c.font = song(font_size);
   return c;
@@ -120,13 +109,13 @@ ControlTemplate label(const char* name, int left, int top, int width, int height
 
 ControlTemplate button(const char* name, int left, int top, int width, int height,
                        void (*handler)()) {
-  ControlTemplate c = control(K::ButtonEx, name, left, top, width, height);
+  ControlTemplate c = control_template(K::ButtonEx, name, left, top, width, height);
   c.bindings.push_back(on(E::clicked, [handler](const Event&) { handler(); }));
   return c;
 }
 
 ControlTemplate skin_window() {
-  ControlTemplate c = control(K::WindowEx, ctl::窗口EX1, 0, 0, 48, 48);
+  ControlTemplate c = control_template(K::WindowEx, ctl::窗口EX1, 0, 0, 48, 48);
   c.skin = "window";
   return c;
 }
@@ -171,7 +160,7 @@ WindowTemplate main_window() {
       on(E::left_button_down, [](const Event& e) { on_search_hint_pressed(e.arg1, e.arg2); }));
   c.push_back(std::move(hint));
 
-  ControlTemplate box = control(K::EditboxEx, ctl::编辑框EX1, 618, 74, 190, 28);
+  ControlTemplate box = control_template(K::EditboxEx, ctl::编辑框EX1, 618, 74, 190, 28);
   box.font = song(12);
   box.bindings.push_back(
       on(E::left_button_down, [](const Event& e) { on_search_box_pressed(e.arg1, e.arg2); }));
@@ -190,7 +179,7 @@ WindowTemplate main_window() {
   c.push_back(picture(ctl::图片框EX1, 0, 0, 37, 37, logo_picture()));
   c.push_back(picture(ctl::图片框EX2, -9, 64, 1087, 48, category_bar_picture()));
 
-  ControlTemplate list = control(K::IconboxEx, ctl::图片列表框, 7, 121, 1049, 660);
+  ControlTemplate list = control_template(K::IconboxEx, ctl::图片列表框, 7, 121, 1049, 660);
   list.cell_width = 255;
   list.cell_height = 323;
   list.column_spacing = 5;
@@ -247,7 +236,7 @@ WindowTemplate splash_window() {
   progress.bindings.push_back(on(E::timer_tick, [](const Event&) { on_splash_timer(); }));
   c.push_back(std::move(progress));
   c.push_back(label(ctl::标签EX1, 112, 120, 176, 104, "0%", 35));
-  ControlTemplate animation = control(K::PictureEx, ctl::图片框EX1, -1, -1, 402, 302);
+  ControlTemplate animation = control_template(K::PictureEx, ctl::图片框EX1, -1, -1, 402, 302);
   animation.frames = splash_frames();
   animation.frame_ms = splash_frame_ms;
   c.push_back(std::move(animation));
@@ -268,7 +257,7 @@ WindowTemplate coupon_window() {
   w.minimise_box = true;
 
   auto link_button = [](const char* name, const Text& caption, int left, void (*handler)()) {
-    ControlTemplate c = control(K::StandardButton, name, left, 16, 144, 24);
+    ControlTemplate c = control_template(K::StandardButton, name, left, 16, 144, 24);
     c.caption = caption;
     c.tab_stop = true;
     c.bindings.push_back(on(E::button_clicked, [handler](const Event&) { handler(); }));

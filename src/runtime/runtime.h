@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/text.h"
@@ -106,6 +107,19 @@ struct ControlTemplate {
   bool tab_stop = false;      // StandardButton
   std::vector<Binding> bindings;
 };
+
+// A control of the given kind, name, place and size, every other setting at its default.
+inline ControlTemplate control_template(ControlKind kind, std::string name, int left = 0,
+                                        int top = 0, int width = 0, int height = 0) {
+  ControlTemplate c;
+  c.kind = kind;
+  c.name = std::move(name);
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  return c;
+}
 
 struct WindowTemplate {
   WindowId id;

@@ -5,14 +5,7 @@
 
 ControlTemplate make_control(ControlKind kind, const std::string& name, int left, int top,
                              int width, int height) {
-  ControlTemplate c;
-  c.kind = kind;
-  c.name = name;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  return c;
+  return control_template(kind, name, left, top, width, height);
 }
 
 WindowTemplate make_window(WindowId id, const std::string& name, int width, int height) {
