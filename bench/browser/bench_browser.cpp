@@ -26,29 +26,67 @@ double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Ticks every millisecond on the user-interface thread and notes the item count; the gaps
-// between ticks are the stretches the thread was busy.
-struct Probe {
-  std::mutex mutex;
-  std::vector<std::pair<double, int>> ticks;  // ms since start, items
-  Clock::time_point start = Clock::now();
-  QTimer* timer = nullptr;
+// Ticks every millisecond on the user-interface thread while a fill runs. Everything it learns
+// it works out on that thread, tick by tick; it stops and deletes its timer there once the list
+// is full, and the driver reads the result only after that, under the lock.
+class Probe {
+ public:
+  explicit Probe(int full) : full_(full) {}
 
   void install() {
     run_on_ui([this] {
-      timer = new QTimer;
+      auto* timer = new QTimer;
       timer->setTimerType(Qt::PreciseTimer);
-      QObject::connect(timer, &QTimer::timeout, [this] {
-        const int items = exui_quzongxiangmushu_IconboxEx(WindowId::main_window, ctl::图片列表框);
-        std::lock_guard lock(mutex);
-        ticks.emplace_back(ms_since(start), items);
-      });
+      QObject::connect(timer, &QTimer::timeout, timer, [this, timer] { tick(timer); });
       timer->start(1);
     });
   }
-  void remove() {
-    run_on_ui([this] { delete timer; });
+  bool done() {
+    std::lock_guard lock(mutex_);
+    return done_;
   }
+  // First card to last, the longest gap between ticks meanwhile, and the items around it.
+  struct Result {
+    double fill_ms = -1;
+    double longest_ms = 0;
+    int items_before = 0;
+    int items_after = 0;
+  };
+  Result result() {
+    std::lock_guard lock(mutex_);
+    return result_;
+  }
+
+ private:
+  void tick(QTimer* timer) {
+    const double now = ms_since(start_);
+    const int items = exui_quzongxiangmushu_IconboxEx(WindowId::main_window, ctl::图片列表框);
+    std::lock_guard lock(mutex_);
+    if (done_) return;
+    if (first_ < 0 && items > 0) first_ = last_tick_;  // the first card came after the last tick
+    if (first_ >= 0 && now - last_tick_ > result_.longest_ms) {
+      result_.longest_ms = now - last_tick_;
+      result_.items_before = last_items_;
+      result_.items_after = items;
+    }
+    last_tick_ = now;
+    last_items_ = items;
+    if (items >= full_ && first_ >= 0) {
+      result_.fill_ms = now - first_;
+      done_ = true;
+      timer->stop();
+      timer->deleteLater();
+    }
+  }
+
+  const int full_;
+  const Clock::time_point start_ = Clock::now();
+  std::mutex mutex_;
+  bool done_ = false;
+  double first_ = -1;
+  double last_tick_ = 0;
+  int last_items_ = 0;
+  Result result_;
 };
 
 std::vector<Product> many(const std::string& prefix, int n) {
@@ -62,28 +100,27 @@ std::vector<Product> many(const std::string& prefix, int n) {
   return out;
 }
 
-void fill_bench() {
+void fill_bench(int run) {
+  constexpr int records = 10000;
   TestStore store;
   fill_default_store(store, 1);
-  store.put_wrapped("/shuju.ini", home_catalogue(many("item", 10000), "2026-12-14"));
+  store.put_wrapped("/shuju.ini", home_catalogue(many("item", records), "2026-12-14"));
+  // The probe starts before the home file arrives, so it sees the first card come.
+  store.hold("/shuju.ini");
   install_recording_host();
-  Probe probe;
+  Probe probe(records);
   run_program(store, [&] {
     wait_for([] { return window_exists(WindowId::main_window); });
     probe.install();
-    wait_for([] { return list_item_count() == 10000; }, 120000);
+    store.release("/shuju.ini");
+    wait_for([&] { return probe.done(); }, 120000);
     wait_list_settled();
-    probe.remove();
   });
-  double first = -1, last = -1, longest = 0;
-  for (std::size_t i = 1; i < probe.ticks.size(); ++i) {
-    const auto& [t, items] = probe.ticks[i];
-    if (first < 0 && items > 0) first = probe.ticks[i - 1].first;
-    if (first >= 0 && last < 0) longest = std::max(longest, t - probe.ticks[i - 1].first);
-    if (last < 0 && items == 10000) last = t;
-  }
-  std::printf("fill 10000 records: first to last card %.1f ms, longest UI stretch %.2f ms\n",
-              last - first, longest);
+  const Probe::Result r = probe.result();
+  std::printf(
+      "run %d: fill %d records: first to last card %.1f ms (target <= 100), longest UI stretch "
+      "%.2f ms (target < 16; between %d and %d cards)\n",
+      run, records, r.fill_ms, r.longest_ms, r.items_before, r.items_after);
 }
 
 void startup_and_search_bench() {
@@ -114,14 +151,17 @@ void startup_and_search_bench() {
                 ms_since(t2));
     wait_list_settled();
   });
-  std::printf("startup (1000 home, 8 x 1000 category records) to main window: %.1f ms\n", shown);
+  std::printf(
+      "startup (1000 home, 8 x 1000 category records) to main window: %.1f ms (target <= 150: "
+      "1.5 x the splash's first 100 ms tick)\n",
+      shown);
 }
 
 }  // namespace
 
 int main() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  fill_bench();
-  startup_and_search_bench();
+  for (int run = 1; run <= 3; ++run) fill_bench(run);
+  for (int run = 1; run <= 3; ++run) startup_and_search_bench();
   return 0;
 }

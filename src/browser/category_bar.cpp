@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "browser/catalogue.h"
+#include "browser/fill_order.h"
 #include "browser/handlers.h"
 #include "browser/pictures.h"
 #include "browser/preload.h"
@@ -49,15 +50,14 @@ void on_category_clicked() {
 }
 
 void load_category(std::string_view file, RecordArray& records) {
-  FillTurn turn;
-  if (!turn) return;
-  UiBatch batch;
-  clear_product_list();
-  batch.flush();  // the list is empty before the download begins
+  ListFill fill;
+  fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
   const RecordSnapshot pieces = records.replace(fetch_catalogue(file));
+  if (!fill.append_turn()) return;
   const int n = static_cast<int>(pieces->size());
-  for (int i = 1; i <= n - 1; ++i) {
-    append_product(element(*pieces, i), i);
+  if (!append_products(fill, n - 1,
+                       [&pieces](int i) -> const Text& { return element(*pieces, i); })) {
+    return;
   }
   read_page_state();
   write_page_label();

@@ -4,6 +4,7 @@
 
 #include "browser/catalogue.h"
 #include "browser/category_bar.h"
+#include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/pictures.h"
@@ -56,21 +57,25 @@ void show_home() {
 
 void fill_home_list() {
   constexpr WindowId w = WindowId::main_window;
-  FillTurn turn;
-  if (!turn) return;
+  ListFill fill;
+  const int n = home_record_count.load();
+  const RecordSnapshot records = home_records.snapshot();
+  const bool filled =
+      fill.append_turn() &&
+      append_products(
+          fill, n, [&records](int i) -> const Text& { return element(*records, i); },
+          [n](int i) {
+            const double p = round_number(static_cast<double>(i) / n * 100.0);
+            set_property(w, ctl::标签EX1, Prop::caption, texts::progress_prefix + to_text(p) + "%");
+          });
   {
     UiBatch batch;
-    clear_product_list();
-    const int n = home_record_count.load();
-    const RecordSnapshot records = home_records.snapshot();
-    for (int i = 1; i <= n; ++i) {
-      append_product(element(*records, i), i);
-      const double p = round_number(static_cast<double>(i) / n * 100.0);
-      set_property(w, ctl::标签EX1, Prop::caption, texts::progress_prefix + to_text(p) + "%");
+    if (filled) {
+      refresh_window(w, ctl::图片列表框);
+      read_page_state();
+      write_page_label_in_place();
     }
-    refresh_window(w, ctl::图片列表框);
-    read_page_state();
-    write_page_label_in_place();
+    // The rest belongs to the home fill whether or not a later fill took the list over.
     first_load = 0;
     set_property(w, ctl::时钟2, Prop::timer_period, 10);
     set_property(w, ctl::公告标签, Prop::caption, texts::strip_prefix + data_update_time.get());
@@ -78,6 +83,7 @@ void fill_home_list() {
   }
   // After the fill's own hand-overs, so whoever sees it ended also sees its last progress text.
   post_to_ui([] { g_home_fill_ended = true; });
+  if (!filled) return;
   unsigned long thread_id = 0;
   start_native_thread(start_picture_loader_thread, nullptr, &thread_id);
 }

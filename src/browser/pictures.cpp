@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/product_list.h"
@@ -76,7 +77,8 @@ void load_page_pictures() {
   });
 
   for (std::size_t k = 0; read && k < page.addresses.size(); ++k) {
-    if (runtime_stop_flag().load()) break;
+    // A list emptied since the addresses were read needs none of them.
+    if (runtime_stop_flag().load() || page.generation != list_generation()) break;
     const Text& address = page.addresses[k];
     if (address.empty()) continue;
     const Bytes bytes = http_request(address);

@@ -4,6 +4,7 @@
 
 #include "browser/catalogue.h"
 #include "browser/category_bar.h"
+#include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/pictures.h"
 #include "browser/product_list.h"
@@ -38,13 +39,15 @@ void on_womenswear_clicked() {
 }
 
 void fill_from_preloaded() {
-  FillTurn turn;
-  if (!turn) return;
-  UiBatch batch;
-  clear_product_list();
+  ListFill fill;
+  if (!fill.append_turn()) return;
   const RecordSnapshot records = records_nvzhuan.snapshot();
   const int n = record_count(*records);
-  for (int i = 1; i <= n; ++i) append_product(element(*records, i), i);
+  if (!append_products(fill, n,
+                       [&records](int i) -> const Text& { return element(*records, i); })) {
+    return;
+  }
+  UiBatch batch;
   read_page_state();
   write_page_label_in_place();
   refresh_window(WindowId::main_window, ctl::窗口EX1);

@@ -1,7 +1,6 @@
 #include "browser/product_list.h"
 
 #include <atomic>
-#include <chrono>
 
 #include "browser/catalogue.h"
 #include "browser/globals.h"
@@ -64,7 +63,7 @@ void append_product(std::string_view record, int item) {
   const ProductRecord r = read_product_record(record);
   constexpr WindowId w = WindowId::main_window;
   const char* list = ctl::图片列表框;
-  exui_charuxiangmu_IconboxEx(w, list);
+  append_item_posted(w, list);
   exui_zhiwenben_IconboxEx(w, list, item, 1, r.picture_url);
   exui_zhiwenben_IconboxEx(w, list, item, 2, r.name);
   exui_zhiwenben_IconboxEx(w, list, item, 3, r.price);
@@ -104,63 +103,4 @@ void write_page_label_in_place() {
 void write_page_label() {
   set_property(WindowId::main_window, ctl::页数标签, Prop::caption,
                to_text(current_page.load()) + texts::page_separator + to_text(page_count.load()));
-}
-
-bool ListGate::acquire() {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t ticket = next_ticket_++;
-  while (busy_ || ticket != serving_) {
-    if (runtime_stop_flag().load()) return false;
-    free_.wait_for(lock, std::chrono::milliseconds(100));
-  }
-  ++serving_;
-  if (runtime_stop_flag().load()) {
-    lock.unlock();
-    free_.notify_all();
-    return false;
-  }
-  busy_ = true;
-  return true;
-}
-
-void ListGate::release() {
-  std::unique_lock lock(mutex_);
-  if (!deferred_.empty()) {
-    // The gate passes straight to a waiting paging step on the user-interface thread.
-    std::function<void()> step = std::move(deferred_.front());
-    deferred_.pop_front();
-    lock.unlock();
-    post_to_ui([this, step = std::move(step)] {
-      step();
-      release();
-    });
-    return;
-  }
-  busy_ = false;
-  lock.unlock();
-  free_.notify_all();
-}
-
-void ListGate::run_or_defer(std::function<void()> step) {
-  std::unique_lock lock(mutex_);
-  if (busy_) {
-    deferred_.push_back(std::move(step));
-    return;
-  }
-  busy_ = true;
-  lock.unlock();
-  step();
-  release();
-}
-
-void ListGate::reset() {
-  std::lock_guard lock(mutex_);
-  busy_ = false;
-  serving_ = next_ticket_;
-  deferred_.clear();
-}
-
-ListGate& list_gate() {
-  static ListGate gate;
-  return gate;
 }

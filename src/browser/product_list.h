@@ -1,13 +1,9 @@
-// The product list: how a record becomes a card, the card's cell elements, and the rule that
-// one fill of the list never interleaves with another fill or a paging step.
+// The product list: how a record becomes a card, the card's cell elements, the list's generation
+// and its page state.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <optional>
 
 #include "runtime/runtime.h"
@@ -43,43 +39,3 @@ void read_page_state();
 void write_page_label_in_place();
 // 页数标签 := current_page "/" page_count in one write.
 void write_page_label();
-
-// Serialises the fills and the paging steps. Workers wait their turn, in the order they asked;
-// the user-interface thread never waits: a paging step that finds a fill running is run right
-// after it instead.
-class ListGate {
- public:
-  // Worker side. False when the program is stopping; then the fill does not run.
-  bool acquire();
-  void release();
-  // User-interface side.
-  void run_or_defer(std::function<void()> step);
-  // A new run starts with the gate free and nothing deferred.
-  void reset();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable free_;
-  bool busy_ = false;
-  std::uint64_t next_ticket_ = 0;
-  std::uint64_t serving_ = 0;
-  std::deque<std::function<void()>> deferred_;
-};
-ListGate& list_gate();
-
-// Holds the gate for one fill on a worker.
-class FillTurn {
- public:
-  FillTurn() : held_(list_gate().acquire()) {}
-  // The gate is let go on the user-interface thread, after the work this fill handed over: a
-  // paging step must not slip in before the fill's page label is written.
-  ~FillTurn() {
-    if (held_) post_to_ui([] { list_gate().release(); });
-  }
-  FillTurn(const FillTurn&) = delete;
-  FillTurn& operator=(const FillTurn&) = delete;
-  explicit operator bool() const { return held_; }
-
- private:
-  bool held_;
-};

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/home.h"
@@ -39,7 +40,7 @@ int program_entry() {
   }
   apply_settings(*s);
   // State an earlier run in this process may have left behind.
-  list_gate().reset();
+  reset_fill_order();
   reset_picture_loaders();
   reset_home_state();
 

@@ -1,6 +1,8 @@
 #include <chrono>
+#include <vector>
 
 #include "browser/catalogue.h"
+#include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/pictures.h"
@@ -46,26 +48,34 @@ void on_search_clicked() {
 
 void search_products() {
   constexpr WindowId w = WindowId::main_window;
-  FillTurn turn;
-  if (!turn) return;
-  UiBatch batch;
-  clear_product_list();
-  int j = 0;
+  ListFill fill;
+  // The matching is done before the appends, holding no turn: a search through many records
+  // does not hold up paging.
+  fill.let_go();
+  std::vector<RecordSnapshot> arrays;
+  std::vector<const Text*> found;
   SearchText search_text;
   for (RecordArray* array :
        {&records_nvzhuan, &records_nanzhuan, &records_shoujipeijian, &records_jiadian,
         &records_chihuo, &records_muyin, &records_xiebao, &records_peishi}) {
-    const RecordSnapshot records = array->snapshot();
+    const RecordSnapshot& records = arrays.emplace_back(array->snapshot());
     const int n = record_count(*records);
     for (int i = 1; i <= n; ++i) {
       const Text& record = element(*records, i);
       const Text name = text_between(record, texts::tag_name, texts::field_end);
       // An edit made while the search runs applies to the records not yet tested.
       if (find_text(name, search_text.current()) == -1) continue;
-      ++j;
-      append_product(record, j);
+      found.push_back(&record);
     }
+    if (!fill.current()) return;
   }
+  if (!fill.append_turn()) return;
+  if (!append_products(fill, static_cast<int>(found.size()), [&found](int j) -> const Text& {
+        return *found[static_cast<std::size_t>(j - 1)];
+      })) {
+    return;
+  }
+  UiBatch batch;
   read_page_state();
   write_page_label_in_place();
   start_picture_loader();

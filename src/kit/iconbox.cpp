@@ -56,6 +56,10 @@ int exui_charuxiangmu_IconboxEx(WindowId window, const char* list) {
   return ask_list(window, list, 0, [](IconboxWidget& w) { return w.append_item(); });
 }
 
+void append_item_posted(WindowId window, const char* list) {
+  post_to_list(window, list, [](IconboxWidget& w) { w.append_item(); });
+}
+
 void exui_zhiwenben_IconboxEx(WindowId window, const char* list, int item, int column,
                               const Text& text, bool no_redraw) {
   post_to_list(window, list, [item, column, text, no_redraw](IconboxWidget& w) {

@@ -23,6 +23,9 @@ void exui_shanchuquanbu_IconboxEx(WindowId window, const char* list);
 // Appends one item after the last (position, value, no-redraw flag and count omitted).
 // Returns the new item's 1-based number (0 when the list does not exist).
 int exui_charuxiangmu_IconboxEx(WindowId window, const char* list);
+// The same append for a caller that knows the new item's number already: handed over without
+// waiting, so a fill costs no round trip to the user-interface thread a card.
+void append_item_posted(WindowId window, const char* list);
 void exui_zhiwenben_IconboxEx(WindowId window, const char* list, int item, int column,
                               const Text& text, bool no_redraw = false);
 Text exui_quwenben_IconboxEx(WindowId window, const char* list, int item, int column);

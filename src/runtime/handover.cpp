@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -79,7 +80,10 @@ void drain() {
     if (task.early_release) g_early.pop_back();
     if (task.wait) rt::finish(*task.wait);
     if (std::chrono::steady_clock::now() - start > drain_budget) {
-      wake();
+      // Come back through the timer queue rather than the eventfd at once: while work keeps
+      // coming, Qt runs timers only when nothing else is ready, and the splash's progress and
+      // the strip are timers.
+      QTimer::singleShot(1, Qt::PreciseTimer, [] { wake(); });
       return;
     }
   }

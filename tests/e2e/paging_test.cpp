@@ -172,7 +172,8 @@ TEST(Paging, PicturesOfTheirOwnAddressOrNone) {
 }
 
 // A picture loader that read the home list's addresses before a refill never sets a picture on
-// the new list: the held picture arrives after 男装 has been listed with its own.
+// the new list, and asks for no further picture of the old one: the held picture arrives after
+// 男装 has been listed with its own.
 TEST(Paging, StaleLoaderLeavesTheRefilledListAlone) {
   TestStore store;
   fill_default_store(store, 8);
@@ -196,8 +197,8 @@ TEST(Paging, StaleLoaderLeavesTheRefilledListAlone) {
     ASSERT_TRUE(wait_for(own_pictures));
     store.release("/pic/home1");
     ASSERT_TRUE(wait_list_settled());
-    // The old loader went on through home1 to home8 after the release.
-    EXPECT_EQ(store.request_count("/pic/home8"), 1);
+    // The old loader's list is gone: after home1 it asked for none of home2 to home8.
+    for (int i = 2; i <= 8; ++i) EXPECT_EQ(store.request_count("/pic/home" + std::to_string(i)), 0);
     EXPECT_TRUE(own_pictures());
   });
 }

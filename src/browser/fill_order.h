@@ -1,0 +1,82 @@
+// The order of the product list's steps: fills never interleave with each other or with a
+// paging step, and of overlapping fills the last one asked for wins.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "runtime/text.h"
+
+// Serialises the short steps on the list: a fill's emptying, a fill's appends, a paging step.
+// Workers wait their turn, in the order they asked; the user-interface thread never waits: a
+// paging step that finds the list busy is run right after the step that holds it.
+class ListGate {
+ public:
+  // Worker side. False when the program is stopping; then the step does not run.
+  bool acquire();
+  void release();
+  // User-interface side.
+  void run_or_defer(std::function<void()> step);
+  // A new run starts with the gate free and nothing deferred.
+  void reset();
+  // True while no step holds the gate or waits for it.
+  bool idle();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  bool busy_ = false;
+  std::uint64_t next_ticket_ = 0;
+  std::uint64_t serving_ = 0;
+  std::deque<std::function<void()>> deferred_;
+};
+ListGate& list_gate();
+
+// Holds the gate for one step on a worker.
+class FillTurn {
+ public:
+  FillTurn();
+  // The gate is let go on the user-interface thread, after the work this step handed over: a
+  // paging step must not slip in before the fill's page label is written.
+  ~FillTurn();
+  FillTurn(const FillTurn&) = delete;
+  FillTurn& operator=(const FillTurn&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// One fill of the list, on its worker. Asking for it empties the list at once, in turn with the
+// list's other steps, and keeps the turn; let_go() gives the list back for the download, and
+// append_turn() takes it again for the appends. A fill asked for later overtakes this one: from
+// then on it appends nothing and starts no picture loader (what it downloaded is still stored).
+class ListFill {
+ public:
+  ListFill();
+  ListFill(const ListFill&) = delete;
+  ListFill& operator=(const ListFill&) = delete;
+
+  void let_go() { turn_.reset(); }
+  // False when the fill has been overtaken or the program is stopping.
+  bool append_turn();
+  // No later fill has been asked for.
+  bool current() const;
+
+ private:
+  std::uint64_t number_;
+  std::optional<FillTurn> turn_;
+};
+
+// Appends records 1 to n as items 1 to n (append_product), handed to the user-interface thread in
+// slices without waiting for it; `after_each(i)` runs after record i. Between slices the fill
+// stops when it has been overtaken. True when every record was appended.
+bool append_products(const ListFill& fill, int n, const std::function<const Text&(int)>& record,
+                     const std::function<void(int)>& after_each = {});
+
+// A new run starts with no fill asked for.
+void reset_fill_order();
