@@ -66,11 +66,6 @@ void ListGate::reset() {
   deferred_.clear();
 }
 
-bool ListGate::idle() {
-  std::lock_guard lock(mutex_);
-  return !busy_ && serving_ == next_ticket_ && deferred_.empty();
-}
-
 ListGate& list_gate() {
   static ListGate gate;
   return gate;

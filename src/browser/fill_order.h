@@ -23,8 +23,6 @@ class ListGate {
   void run_or_defer(std::function<void()> step);
   // A new run starts with the gate free and nothing deferred.
   void reset();
-  // True while no step holds the gate or waits for it.
-  bool idle();
 
  private:
   std::mutex mutex_;

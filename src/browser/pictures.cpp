@@ -18,8 +18,12 @@ std::atomic<int> g_active_loaders{0};
 
 void load_page_pictures_thread() { load_page_pictures(); }
 
+// The last page view a loader has taken on (user-interface thread only).
+std::uint64_t g_view_taken = 0;
+
 struct PageToLoad {
   std::uint64_t generation = 0;
+  std::uint64_t view = 0;
   int first = 0;
   std::vector<Text> addresses;  // column 1 of items first+1 ... first+count
 };
@@ -28,6 +32,7 @@ struct PageToLoad {
 void page_step(int direction) {
   constexpr WindowId w = WindowId::main_window;
   const char* list = ctl::图片列表框;
+  begin_page_view();
   set_property(w, ctl::页数标签, Prop::caption, Text());
   page_count = exui_quzongyeshu_IconboxEx(w, list);
   current_page = exui_qudangqianye_IconboxEx(w, list);
@@ -69,6 +74,11 @@ void load_page_pictures() {
     const int n = exui_quzongyeshu_IconboxEx(w, list);
     const int c = exui_quzongxiangmushu_IconboxEx(w, list);
     page.generation = list_generation();
+    page.view = page_view();
+    // A second loader for the same view (a fill's and a paging press's, started close together)
+    // would only fetch the same pictures again.
+    if (page.view == g_view_taken) return;
+    g_view_taken = page.view;
     page.first = (p - 1) * page_size;
     const int count = p != n ? page_size : c - (n - 1) * page_size;
     for (int k = 1; k <= count; ++k) {
@@ -77,8 +87,8 @@ void load_page_pictures() {
   });
 
   for (std::size_t k = 0; read && k < page.addresses.size(); ++k) {
-    // A list emptied since the addresses were read needs none of them.
-    if (runtime_stop_flag().load() || page.generation != list_generation()) break;
+    // Once the list is emptied or paged, the pages in view are another loader's.
+    if (runtime_stop_flag().load() || page.view != page_view()) break;
     const Text& address = page.addresses[k];
     if (address.empty()) continue;
     const Bytes bytes = http_request(address);

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<std::uint64_t> g_generation{0};
+std::atomic<std::uint64_t> g_page_view{0};
 
 FontSpec font(const char* face, int size, int style, int alpha, int mode) {
   return FontSpec{gbk(face), size, style, alpha, mode};
@@ -80,10 +81,17 @@ void clear_product_list() {
   exui_shanchuquanbu_IconboxEx(WindowId::main_window, ctl::图片列表框);
   // Ordered after the clear on the user-interface thread, so a picture loader that read the
   // list before it can tell.
-  post_to_ui([] { g_generation.fetch_add(1); });
+  post_to_ui([] {
+    g_generation.fetch_add(1);
+    begin_page_view();
+  });
 }
 
 std::uint64_t list_generation() { return g_generation.load(); }
+
+std::uint64_t page_view() { return g_page_view.load(); }
+
+void begin_page_view() { g_page_view.fetch_add(1); }
 
 void read_page_state() {
   page_count = exui_quzongyeshu_IconboxEx(WindowId::main_window, ctl::图片列表框);
