@@ -46,11 +46,12 @@ void on_category_clicked() {
   if (row->mode != CategoryMode::download_on_click) return;
   move_underline(row->button);
   const auto index = static_cast<std::size_t>(row - category_table().data());
+  ask_for_fill(row->records);
   start_thread(load_category_entries[index]);
 }
 
 void load_category(std::string_view file, RecordArray& records) {
-  ListFill fill;
+  ListFill fill(&records);
   fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
   const RecordSnapshot pieces = records.replace(fetch_catalogue(file));
   if (!fill.append_turn()) return;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 
 #include "browser/product_list.h"
 #include "runtime/runtime.h"
@@ -9,6 +10,18 @@
 namespace {
 
 std::atomic<std::uint64_t> g_fills_asked{0};
+
+std::mutex g_asked_mutex;
+std::map<const void*, std::deque<std::uint64_t>> g_asked;  // ranks not yet taken, by kind
+
+std::uint64_t take_rank(const void* kind) {
+  std::lock_guard lock(g_asked_mutex);
+  auto it = g_asked.find(kind);
+  if (it == g_asked.end() || it->second.empty()) return g_fills_asked.fetch_add(1) + 1;
+  const std::uint64_t rank = it->second.front();
+  it->second.pop_front();
+  return rank;
+}
 
 }  // namespace
 
@@ -77,9 +90,15 @@ FillTurn::~FillTurn() {
   if (held_) post_to_ui([] { list_gate().release(); });
 }
 
-ListFill::ListFill() : number_(g_fills_asked.fetch_add(1) + 1) {
+void ask_for_fill(const void* kind) {
+  std::lock_guard lock(g_asked_mutex);
+  g_asked[kind].push_back(g_fills_asked.fetch_add(1) + 1);
+}
+
+ListFill::ListFill(const void* kind) : number_(take_rank(kind)) {
   turn_.emplace();
-  if (*turn_) {
+  // A fill overtaken before its worker ran must not empty the list its successor made.
+  if (*turn_ && current()) {
     UiBatch batch;
     clear_product_list();
   }
@@ -106,7 +125,13 @@ bool append_products(const ListFill& fill, int n, const std::function<const Text
       if (!fill.current() || runtime_stop_flag().load()) return false;
     }
   }
+  // A loader that read the list before it was whole must not stand in for the fill's own.
+  post_to_ui(begin_page_view);
   return true;
 }
 
-void reset_fill_order() { list_gate().reset(); }
+void reset_fill_order() {
+  list_gate().reset();
+  std::lock_guard lock(g_asked_mutex);
+  g_asked.clear();
+}

@@ -49,13 +49,21 @@ class FillTurn {
   bool held_;
 };
 
-// One fill of the list, on its worker. Asking for it empties the list at once, in turn with the
+// Notes, where the fill is asked for (the click), that a fill of this kind comes next. Fills
+// are ranked by these calls, not by when their workers happen to run. `kind` is any address that
+// names what the fill lists (its record array).
+void ask_for_fill(const void* kind);
+
+// One fill of the list, on its worker. Starting it empties the list at once, in turn with the
 // list's other steps, and keeps the turn; let_go() gives the list back for the download, and
 // append_turn() takes it again for the appends. A fill asked for later overtakes this one: from
 // then on it appends nothing and starts no picture loader (what it downloaded is still stored).
 class ListFill {
  public:
-  ListFill();
+  // Takes the rank of the earliest fill of this kind asked for and not yet started; two workers
+  // of one kind may swap ranks, which changes nothing since they list the same. A fill nobody
+  // asked for ranks after every fill asked for so far.
+  explicit ListFill(const void* kind);
   ListFill(const ListFill&) = delete;
   ListFill& operator=(const ListFill&) = delete;
 

@@ -51,13 +51,14 @@ void show_home() {
     exui_chuangjian_GroupphotoEx(picture_group);
     insert_cell_layout(small_screen == 1 ? cell_layout_compact() : cell_layout_normal());
   }
+  ask_for_fill(&home_records);
   unsigned long thread_id = 0;
   start_native_thread(fill_home_list_thread, nullptr, &thread_id);
 }
 
 void fill_home_list() {
   constexpr WindowId w = WindowId::main_window;
-  ListFill fill;
+  ListFill fill(&home_records);
   const int n = home_record_count.load();
   const RecordSnapshot records = home_records.snapshot();
   const bool filled =

@@ -34,12 +34,13 @@ void preload_categories() {
 
 void on_womenswear_clicked() {
   move_underline(ctl::女装_按钮);
+  ask_for_fill(&records_nvzhuan);
   unsigned long thread_id = 0;
   start_native_thread(fill_from_preloaded_thread, nullptr, &thread_id);
 }
 
 void fill_from_preloaded() {
-  ListFill fill;
+  ListFill fill(&records_nvzhuan);
   if (!fill.append_turn()) return;
   const RecordSnapshot records = records_nvzhuan.snapshot();
   const int n = record_count(*records);

@@ -32,8 +32,8 @@ void append_product(std::string_view record, int item);
 void clear_product_list();
 // The generation the list shows now (user-interface thread).
 std::uint64_t list_generation();
-// The page view: a new one begins with every emptying of the list and every paging step (both
-// on the user-interface thread). Pictures are fetched once a view.
+// The page view: a new one begins with every emptying of the list, every fill's last append and
+// every paging step (all on the user-interface thread). Pictures are fetched once a view.
 std::uint64_t page_view();
 void begin_page_view();
 

@@ -18,6 +18,9 @@ namespace {
 
 void search_products_thread() { search_products(); }
 
+// Names the search's fills; what it lists is read when it runs.
+constexpr char search_fill = 0;
+
 // The search box's text, read afresh for the records tested. Asking the user-interface thread
 // for every record would cost a round trip each; a text at most a millisecond old is as good,
 // since an edit reaches a running search only as soon as the threads happen to meet anyway.
@@ -42,13 +45,14 @@ class SearchText {
 }  // namespace
 
 void on_search_clicked() {
+  ask_for_fill(&search_fill);
   unsigned long thread_id = 0;
   start_native_thread(search_products_thread, nullptr, &thread_id);
 }
 
 void search_products() {
   constexpr WindowId w = WindowId::main_window;
-  ListFill fill;
+  ListFill fill(&search_fill);
   // The matching is done before the appends, holding no turn: a search through many records
   // does not hold up paging.
   fill.let_go();

@@ -1,6 +1,6 @@
 // A user clicking at random while loads run: categories, home, 女装, searches and paging, with
-// the category downloads slowed so that they overlap. Afterwards the list holds exactly one
-// fill's products, in order, with its own columns, label and pictures.
+// the category downloads slowed so that they overlap. Afterwards the list holds exactly the
+// products of the last fill clicked, in order, with their own columns, label and pictures.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +15,9 @@ namespace {
 const char* const download_buttons[] = {ctl::男装_按钮, ctl::手机配件_按钮, ctl::家电_按钮,
                                         ctl::吃货_按钮, ctl::母婴_按钮,     ctl::鞋包_按钮,
                                         ctl::配饰_按钮};
+// The files of download_buttons, in the same order.
+const char* const download_files[] = {"nanzhuan", "shoujipeijian", "jiadian", "chihuo",
+                                      "muyin",    "xiebao",        "peishi"};
 const char* const search_texts[] = {"", "a", "zhuan", "1", "xyz", "i2"};
 
 struct Fixture {
@@ -45,20 +48,23 @@ Fixture stress_fixture(TestStore& store) {
   return f;
 }
 
+// The search's list: the names that hold the text, in the search's category order.
+std::vector<Text> search_result(const Fixture& f, const char* text) {
+  std::vector<Text> found;
+  for (const char* file : category_files) {
+    for (const Product& p : f.files.at(file)) {
+      if (!p.name.empty() && p.name.find(text) != std::string::npos) found.push_back(gbk(p.name));
+    }
+  }
+  return found;
+}
+
 // Every list one fill can leave: home, each category, each search.
 std::set<std::vector<Text>> possible_lists(const Fixture& f) {
   std::set<std::vector<Text>> lists;
   lists.insert(names_of(f.home));
   for (const auto& [file, products] : f.files) lists.insert(names_of(products));
-  for (const char* text : search_texts) {
-    std::vector<Text> found;
-    for (const char* file : category_files) {
-      for (const Product& p : f.files.at(file)) {
-        if (!p.name.empty() && p.name.find(text) != std::string::npos) found.push_back(gbk(p.name));
-      }
-    }
-    lists.insert(found);
-  }
+  for (const char* text : search_texts) lists.insert(search_result(f, text));
   return lists;
 }
 
@@ -72,19 +78,32 @@ TEST_P(Stress, RandomClicksWhileLoadsRunLeaveOneWholeFill) {
   run_program(store, [&] {
     ASSERT_TRUE(wait_main_shown());
     std::mt19937 rng(GetParam());
+    std::vector<Text> last_asked = names_of(f.home);  // what the last fill asked for lists
     for (int step = 0; step < 120; ++step) {
       switch (rng() % 7) {
         case 0:
-        case 1:
-          click(main_w, download_buttons[rng() % 7]);
+        case 1: {
+          const std::size_t row = rng() % 7;
+          click(main_w, download_buttons[row]);
+          last_asked = names_of(f.files.at(download_files[row]));
           break;
+        }
         case 2:
-          click(main_w, rng() % 2 == 0 ? ctl::女装_按钮 : ctl::首页_按钮);
+          if (rng() % 2 == 0) {
+            click(main_w, ctl::女装_按钮);
+            last_asked = names_of(f.files.at("nvzhuan"));
+          } else {
+            click(main_w, ctl::首页_按钮);
+            last_asked = names_of(f.home);
+          }
           break;
-        case 3:
-          set_search_text(search_texts[rng() % std::size(search_texts)]);
+        case 3: {
+          const char* text = search_texts[rng() % std::size(search_texts)];
+          set_search_text(text);
           click(main_w, ctl::按钮EX1);
+          last_asked = search_result(f, text);
           break;
+        }
         case 4:
           click(main_w, ctl::前一页按钮);
           break;
@@ -103,6 +122,8 @@ TEST_P(Stress, RandomClicksWhileLoadsRunLeaveOneWholeFill) {
 
     const std::vector<Text> names = list_names();
     EXPECT_EQ(lists.count(names), 1u) << names.size() << " items";
+    // Whatever order the downloads ended in, the last fill asked for won.
+    EXPECT_EQ(names, last_asked);
     const int pages = list_page_count();
     const int page = list_current_page();
     EXPECT_EQ(pages, std::max<int>(1, (static_cast<int>(names.size()) + 7) / 8));
