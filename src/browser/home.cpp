@@ -16,6 +16,7 @@
 
 namespace {
 
+std::atomic<bool> g_home_load_started{false};
 std::atomic<bool> g_home_fill_ended{false};
 std::atomic<bool> g_cell_layout_inserted{false};
 
@@ -25,14 +26,18 @@ void start_picture_loader_thread() { start_picture_loader(); }
 
 }  // namespace
 
+bool home_load_started() { return g_home_load_started.load(); }
+
 bool home_fill_ended() { return g_home_fill_ended.load(); }
 
 void reset_home_state() {
+  g_home_load_started = false;
   g_home_fill_ended = false;
   g_cell_layout_inserted = false;
 }
 
 void load_home_data() {
+  g_home_load_started = true;
   home_text.set(fetch_store_text("/shuju.ini"));
   const Text text = home_text.get();
   const RecordSnapshot pieces = home_records.replace(split_text(text, texts::record_separator));

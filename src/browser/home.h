@@ -3,6 +3,8 @@
 
 void load_home_data();
 void fill_home_list();
+// True once the start-up home load has begun in this run.
+bool home_load_started();
 // True once a home fill has ended in this run.
 bool home_fill_ended();
 void reset_home_state();

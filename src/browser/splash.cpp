@@ -15,9 +15,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point g_splash_created;
+std::atomic<int> g_give_up_ms{default_splash_give_up_ms};
 
 void load_failed_box_thread() {
   exui_xinxikuangEX_qitamingling(texts::title_hint, texts::load_failed, 0);
+}
+
+void no_products_box_thread() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::no_products, 0);
 }
 
 void close_splash_show_main() {
@@ -29,6 +34,10 @@ void close_splash_show_main() {
 }
 
 }  // namespace
+
+int splash_give_up_ms() { return g_give_up_ms.load(); }
+
+void set_splash_give_up_ms(int ms) { g_give_up_ms = ms; }
 
 void query_display_mode(int* bits_per_pixel, int* width, int* height, int* frequency) {
   const DisplayMode mode = current_display_mode();
@@ -63,15 +72,17 @@ void on_splash_timer() {
     close_splash_show_main();
     return;
   }
-  // The home catalogue could not bring the progress to 100 (store down, no update time, no
-  // record): rather than wait forever, show the main window as it is, and say so when it has
-  // nothing to show.
-  const bool gave_up =
-      Clock::now() - g_splash_created > std::chrono::milliseconds(splash_give_up_ms);
-  if (home_fill_ended() || gave_up || !window_exists(WindowId::main_window)) {
+  // The home load ended without bringing the progress to 100 (store down, no update time, no
+  // record), or never began: show the main window as it is, and when it has nothing to show,
+  // say why.
+  const bool never_began =
+      !home_load_started() &&
+      Clock::now() - g_splash_created > std::chrono::milliseconds(splash_give_up_ms());
+  if (home_fill_ended() || never_began || !window_exists(WindowId::main_window)) {
     close_splash_show_main();
     if (window_exists(WindowId::main_window) && home_record_count < 1) {
-      start_thread(load_failed_box_thread);
+      start_thread(data_update_time.get().empty() ? load_failed_box_thread
+                                                  : no_products_box_thread);
     }
   }
 }

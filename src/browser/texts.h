@@ -48,8 +48,10 @@ inline const Text offer_update = gbk("有新版本是否更新？ ") + "\r\n";
 inline const Text forced_current = gbk("当前版本为:");
 inline const Text forced_latest = "\r\n" + gbk("，最新版本：");
 inline const Text line_break = "\r\n";
-// Ours: said when start-up could not load the home catalogue.
+// Ours: said when start-up could not load the home catalogue, and when the store answered with
+// a catalogue that holds no product.
 inline const Text load_failed = gbk("活动数据加载失败，请检查网络后重试~");
+inline const Text no_products = gbk("活动数据暂时没有商品哦，请稍后再来看看~");
 
 // The version-and-notice file.
 inline const Text tag_latest_version = gbk("最新版本[");

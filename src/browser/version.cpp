@@ -35,7 +35,8 @@ void check_version() {
   if (!v.notice.empty()) {
     exui_xinxikuangEX_qitamingling(texts::title_notice, v.notice, 5000);
   }
-  if (v.latest_version == current_version) return;
+  // No version file (offline start) or one that names no version: there is nothing to offer.
+  if (v.latest_version.empty() || v.latest_version == current_version) return;
   if (v.force_update != texts::forced_yes) {
     if (message_box(texts::offer_update + v.update_notes, MB_YESNO) == IDYES) {
       open_url(v.update_url);

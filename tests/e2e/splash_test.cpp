@@ -1,5 +1,7 @@
 // The splash window while the home catalogue loads: its mirror of the progress, the main window
 // shown only at 100 %, and what start-up does when the progress cannot reach 100.
+#include "browser/splash.h"
+
 #include <gtest/gtest.h>
 
 #include "forms/names.h"
@@ -9,6 +11,7 @@ namespace {
 
 const Text splash_time_text = gbk("活动数据更新时间：") + "\r\n" + update_time;
 const Text load_failed = gbk("活动数据加载失败，请检查网络后重试~");
+const Text no_products = gbk("活动数据暂时没有商品哦，请稍后再来看看~");
 const Text title_hint = gbk("提示 :");
 
 // Until the update time is known the splash window keeps its template texts and the main
@@ -82,8 +85,9 @@ struct FallbackCase {
   bool store_down;
   Text home;            // the home file when the store is up
   int items;            // cards after start-up
-  bool failure_box;     // "活动数据加载失败..." shown
+  const Text* box;      // the box that says why the list is empty, or null for none
   bool splash_mirrors;  // the splash window showed the update time
+  bool wrapped = true;  // the home file as the store keeps it, or its plain text
 };
 
 void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
@@ -91,12 +95,14 @@ void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 class SplashFallback : public ::testing::TestWithParam<FallbackCase> {};
 
 // The progress can never reach 100: the splash window still gives way to the main window once
-// the home fill has ended, and says so when there is nothing to show.
+// the home fill has ended, and when there is nothing to show it says why: the store could not
+// be read, or it holds no product. An offline start offers no new version.
 TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
   const FallbackCase c = GetParam();
   TestStore store;
   fill_default_store(store, 3);
-  if (!c.store_down) store.put_wrapped("/shuju.ini", c.home);
+  if (!c.store_down && c.wrapped) store.put_wrapped("/shuju.ini", c.home);
+  if (!c.store_down && !c.wrapped) store.put_raw("/shuju.ini", c.home);
   std::string dead_url;
   if (c.store_down) {
     TestStore dead;
@@ -120,15 +126,16 @@ TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
   record_text_writes(false);
   // The clipboard gets the home text whatever it holds, the empty one included.
   ASSERT_EQ(host.clipboard_texts().size(), 1u);
-  EXPECT_EQ(host.clipboard_texts()[0], c.store_down ? Text() : c.home);
+  EXPECT_EQ(host.clipboard_texts()[0], c.store_down || !c.wrapped ? Text() : c.home);
   const auto failure = boxes_titled(host, title_hint);
-  if (c.failure_box) {
+  if (c.box != nullptr) {
     ASSERT_EQ(failure.size(), 1u);
-    EXPECT_EQ(failure[0].text, load_failed);
+    EXPECT_EQ(failure[0].text, *c.box);
     EXPECT_TRUE(failure[0].from_worker);
   } else {
     EXPECT_TRUE(failure.empty());
   }
+  for (const RecordingHost::Box& b : host.boxes()) EXPECT_FALSE(b.yes_no) << b.text;
   const std::vector<Text> times = text_writes(splash_w, ctl::标签EX2);
   if (c.splash_mirrors) {
     ASSERT_FALSE(times.empty());
@@ -142,10 +149,36 @@ TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplashFallback,
     ::testing::Values(
-        FallbackCase{"StoreDown", true, {}, 0, true, false},
-        FallbackCase{"NoUpdateTime", false, catalogue(numbered_products("home", 3, nullptr)), 3,
+        FallbackCase{"StoreDown", true, {}, 0, &load_failed, false},
+        FallbackCase{"NotWrapped", false, gbk("更新[") + update_time + "]|x|", 0, &load_failed,
                      false, false},
-        FallbackCase{"NoRecord", false, gbk("更新[") + update_time + "]", 0, true, true}),
+        FallbackCase{"NoUpdateTime", false, catalogue(numbered_products("home", 3, nullptr)), 3,
+                     nullptr, false},
+        FallbackCase{"NoRecord", false, gbk("更新[") + update_time + "]", 0, &no_products, true}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A home catalogue that takes longer than the splash window's limit but is alive: the splash
+// window waits for it (the limit is only for a load that never began) and closes at 100 %,
+// with no box that says the load failed.
+TEST(Splash, WaitsForASlowButLiveHomeLoad) {
+  struct Limit {
+    Limit() { set_splash_give_up_ms(300); }
+    ~Limit() { set_splash_give_up_ms(default_splash_give_up_ms); }
+  } limit;
+  TestStore store;
+  fill_default_store(store, 12);
+  store.delay("/shuju.ini", 1500);
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_for([&] { return store.request_count("/shuju.ini") == 1; }));
+    // Well past the limit, the home file still on its way: the splash window stays.
+    ASSERT_FALSE(wait_for([] { return window_visible(main_w); }, 900));
+    EXPECT_TRUE(window_exists(splash_w));
+    ASSERT_TRUE(wait_main_shown());
+    EXPECT_EQ(list_item_count(), 12);
+    EXPECT_FALSE(window_exists(splash_w));
+  });
+  EXPECT_TRUE(boxes_titled(host, title_hint).empty());
+}
 
 }  // namespace

@@ -97,8 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
                     IDNO,
                     {box(gbk("公告 :"), gbk("店庆")), yes_no(offer + "n")}},
         VersionCase{"EmptyNoticeNoBox", "公告[]最新版本[20161113]", IDYES, {}},
-        // Unreachable: every field empty; Yes hands on the empty address, which is not opened.
-        VersionCase{"FileMissing", nullptr, IDYES, {yes_no(offer)}},
+        // Not fetched, or naming no version: nothing to offer, and no notice either.
+        VersionCase{"FileMissing", nullptr, IDYES, {}},
+        VersionCase{"NoVersionValue", "更新内容[n]更新地址[http://up.example/new]", IDYES, {}},
+        VersionCase{"NoticeWithoutVersion",
+                    "公告[店庆]最新版本[]",
+                    IDYES,
+                    {box(gbk("公告 :"), gbk("店庆"))}},
         VersionCase{
             "UpdateAddressNotWeb", "最新版本[2]更新地址[file:///bin/sh]", IDYES, {yes_no(offer)}}),
     [](const auto& test) { return std::string(test.param.name); });
