@@ -28,19 +28,15 @@ class PictureWidget : public QWidget {
         opacity_(std::clamp(tmpl.opacity, 0, 255)) {
     setGeometry(tmpl.left, tmpl.top, tmpl.width, tmpl.height);
     setMouseTracking(true);
-    if (!tmpl.frames.empty()) {
-      for (const Bytes& frame : tmpl.frames) {
-        QPixmap pixmap = decode(frame);
-        if (!pixmap.isNull()) frames_.push_back(std::move(pixmap));
-      }
-    } else {
-      QPixmap pixmap = decode(tmpl.picture);
-      if (!pixmap.isNull()) frames_.push_back(std::move(pixmap));
-    }
-    if (frames_.size() > 1) {
+    // An animation's frames are decoded as they first come up, so that a window with a long
+    // animation opens at once.
+    encoded_ = tmpl.frames.empty() ? std::vector<Bytes>{tmpl.picture} : tmpl.frames;
+    frames_.resize(encoded_.size());
+    next_frame(0);
+    if (encoded_.size() > 1) {
       auto* animation = new QTimer(this);
       connect(animation, &QTimer::timeout, this, [this] {
-        frame_ = (frame_ + 1) % frames_.size();
+        next_frame((frame_ + 1) % encoded_.size());
         update();
       });
       animation->start(tmpl.frame_ms > 0 ? tmpl.frame_ms : 100);
@@ -66,7 +62,9 @@ class PictureWidget : public QWidget {
     }
     // Pictures are drawn as they are, from the top-left corner: the templates size the
     // controls for them.
-    if (!frames_.empty()) painter.drawPixmap(0, 0, frames_[frame_]);
+    if (frame_ < frames_.size() && !frames_[frame_].isNull()) {
+      painter.drawPixmap(0, 0, frames_[frame_]);
+    }
   }
 
   void enterEvent(QEnterEvent* event) override {
@@ -88,6 +86,22 @@ class PictureWidget : public QWidget {
   }
 
  private:
+  // Shows the first frame from `from` on that is a picture, decoding as it goes; a frame that
+  // is no picture is passed over, as if it were not there.
+  void next_frame(std::size_t from) {
+    for (std::size_t k = 0; k < encoded_.size(); ++k) {
+      const std::size_t i = (from + k) % encoded_.size();
+      if (frames_[i].isNull() && !encoded_[i].empty()) {
+        frames_[i] = decode(encoded_[i]);
+        if (frames_[i].isNull()) encoded_[i].clear();
+      }
+      if (!frames_[i].isNull()) {
+        frame_ = i;
+        return;
+      }
+    }
+  }
+
   void paint_green_bar(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -103,7 +117,8 @@ class PictureWidget : public QWidget {
   EventSink raise_;
   QString skin_;
   int opacity_;
-  std::vector<QPixmap> frames_;
+  std::vector<Bytes> encoded_;   // emptied once found to be no picture
+  std::vector<QPixmap> frames_;  // null until decoded
   std::size_t frame_ = 0;
 };
 
