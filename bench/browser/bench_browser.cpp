@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "browser/globals.h"
+#include "browser/search.h"
 #include "forms/names.h"
 #include "harness.h"
 #include "kit/kit.h"
-
-void search_products();
 
 namespace {
 

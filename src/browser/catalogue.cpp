@@ -1,6 +1,9 @@
 #include "browser/catalogue.h"
 
+#include "browser/category_bar.h"
 #include "browser/handlers.h"
+#include "browser/home.h"
+#include "browser/preload.h"
 #include "browser/settings.h"
 #include "browser/texts.h"
 #include "forms/names.h"
@@ -11,27 +14,27 @@
 const std::array<CategoryInfo, 11>& category_table() {
   using M = CategoryMode;
   static const std::array<CategoryInfo, 11> table{{
-      {gbk("首页"), ctl::首页_按钮, "/shuju.ini", &home_records, show_home, "fill_home_list",
+      {gbk("首页"), ctl::首页_按钮, "/shuju.ini", &home_records, show_home, fill_home_list_thread,
        M::home},
       {gbk("九块九"), ctl::九块九_按钮, nullptr, nullptr, on_nine_nine_clicked, nullptr,
        M::not_opened},
       {gbk("女装"), ctl::女装_按钮, "/nvzhuan.dat", &records_nvzhuan, on_category_clicked,
-       "fill_from_preloaded", M::preloaded},
+       fill_from_preloaded_thread, M::preloaded},
       {gbk("男装"), ctl::男装_按钮, "/nanzhuan.dat", &records_nanzhuan, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<3>, M::download_on_click},
       {gbk("手机配件"), ctl::手机配件_按钮, "/shoujipeijian.dat", &records_shoujipeijian,
-       on_category_clicked, "load_category", M::download_on_click},
+       on_category_clicked, load_category_thread<4>, M::download_on_click},
       {gbk("家电"), ctl::家电_按钮, "/jiadian.dat", &records_jiadian, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<5>, M::download_on_click},
       {gbk("吃货"), ctl::吃货_按钮, "/chihuo.dat", &records_chihuo, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<6>, M::download_on_click},
       {gbk("母婴"), ctl::母婴_按钮, "/muyin.dat", &records_muyin, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<7>, M::download_on_click},
       {gbk("鞋包"), ctl::鞋包_按钮, "/xiebao.dat", &records_xiebao, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<8>, M::download_on_click},
       {gbk("美妆"), ctl::美妆_按钮, nullptr, nullptr, on_beauty_clicked, nullptr, M::not_opened},
       {gbk("配饰"), ctl::配饰_按钮, "/peishi.dat", &records_peishi, on_category_clicked,
-       "load_category", M::download_on_click},
+       load_category_thread<10>, M::download_on_click},
   }};
   return table;
 }
@@ -41,6 +44,32 @@ const CategoryInfo* category_by_button(std::string_view button) {
     if (button == row.button) return &row;
   }
   return nullptr;
+}
+
+const CategoryInfo& home_row() { return *category_by_button(ctl::首页_按钮); }
+
+namespace {
+
+CategoryOrder rows_of(const std::array<const char*, 8>& buttons) {
+  CategoryOrder rows{};
+  for (std::size_t i = 0; i < buttons.size(); ++i) rows[i] = category_by_button(buttons[i]);
+  return rows;
+}
+
+}  // namespace
+
+const CategoryOrder& preload_order() {
+  static const CategoryOrder order =
+      rows_of({ctl::配饰_按钮, ctl::鞋包_按钮, ctl::母婴_按钮, ctl::吃货_按钮, ctl::家电_按钮,
+               ctl::手机配件_按钮, ctl::男装_按钮, ctl::女装_按钮});
+  return order;
+}
+
+const CategoryOrder& search_order() {
+  static const CategoryOrder order =
+      rows_of({ctl::女装_按钮, ctl::男装_按钮, ctl::手机配件_按钮, ctl::家电_按钮, ctl::吃货_按钮,
+               ctl::母婴_按钮, ctl::鞋包_按钮, ctl::配饰_按钮});
+  return order;
 }
 
 std::string store_url(std::string_view path) { return settings().store_url + std::string(path); }

@@ -16,7 +16,7 @@ struct CategoryInfo {
   const char* file;      // store path, or null
   RecordArray* records;  // or null
   void (*handler)();     // bound to the button's click
-  const char* worker;    // the routine the handler runs on a worker, or null
+  void (*worker)();      // the thread entry the handler starts, or null
   CategoryMode mode;
 };
 
@@ -24,6 +24,16 @@ struct CategoryInfo {
 const std::array<CategoryInfo, 11>& category_table();
 // The row of a bar button, or null.
 const CategoryInfo* category_by_button(std::string_view button);
+// The row of the home button.
+const CategoryInfo& home_row();
+
+// The eight rows with a category file, in the orders in which routines walk them.
+using CategoryOrder = std::array<const CategoryInfo*, 8>;
+// The pre-load's order, which is also the order in which their record arrays are made at start
+// and released at exit.
+const CategoryOrder& preload_order();
+// The search's order: the bar's.
+const CategoryOrder& search_order();
 
 // The store's base URL followed by the path.
 std::string store_url(std::string_view path);

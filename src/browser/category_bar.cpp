@@ -1,7 +1,5 @@
 #include "browser/category_bar.h"
 
-#include <utility>
-
 #include "browser/catalogue.h"
 #include "browser/fill_order.h"
 #include "browser/handlers.h"
@@ -11,24 +9,6 @@
 #include "browser/texts.h"
 #include "forms/names.h"
 #include "kit/kit.h"
-
-namespace {
-
-// One thread entry per download-on-click row: start_thread passes no parameter.
-template <std::size_t Row>
-void load_category_thread() {
-  const CategoryInfo& row = category_table()[Row];
-  load_category(row.file, *row.records);
-}
-
-template <std::size_t... Rows>
-constexpr std::array<void (*)(), sizeof...(Rows)> make_entries(std::index_sequence<Rows...>) {
-  return {&load_category_thread<Rows>...};
-}
-
-constexpr auto load_category_entries = make_entries(std::make_index_sequence<11>());
-
-}  // namespace
 
 void move_underline(const char* button) {
   constexpr WindowId w = WindowId::main_window;
@@ -45,9 +25,8 @@ void on_category_clicked() {
   }
   if (row->mode != CategoryMode::download_on_click) return;
   move_underline(row->button);
-  const auto index = static_cast<std::size_t>(row - category_table().data());
   ask_for_fill(row->records);
-  start_thread(load_category_entries[index]);
+  start_thread(row->worker);
 }
 
 void load_category(std::string_view file, RecordArray& records) {
@@ -55,8 +34,7 @@ void load_category(std::string_view file, RecordArray& records) {
   fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
   const RecordSnapshot pieces = records.replace(fetch_catalogue(file));
   if (!fill.append_turn()) return;
-  const int n = static_cast<int>(pieces->size());
-  if (!append_products(fill, n - 1,
+  if (!append_products(fill, record_count(*pieces),
                        [&pieces](int i) -> const Text& { return element(*pieces, i); })) {
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "browser/catalogue.h"
+
 SharedText home_text;
 RecordArray home_records;
 std::atomic<int> home_record_count{0};
@@ -52,13 +54,11 @@ void SharedText::set(Text value) {
 void SharedText::release() { set({}); }
 
 void init_globals() {
-  records_peishi.release();
+  const CategoryOrder& rows = preload_order();
+  rows[0]->records->release();
   exui_leichushihua_GroupphotoEx(picture_group);
   home_records.release();
-  for (RecordArray* records : {&records_xiebao, &records_muyin, &records_chihuo, &records_jiadian,
-                               &records_shoujipeijian, &records_nanzhuan, &records_nvzhuan}) {
-    records->release();
-  }
+  for (std::size_t i = 1; i < rows.size(); ++i) rows[i]->records->release();
   home_text.release();
   data_update_time.release();
   selected_shop_text.release();
@@ -71,15 +71,13 @@ void init_globals() {
 }
 
 void free_globals() {
-  records_peishi.release();
+  const CategoryOrder& rows = preload_order();
+  rows[0]->records->release();
   exui_leixiaohui_GroupphotoEx(picture_group);
   home_text.release();
   home_records.release();
   data_update_time.release();
-  for (RecordArray* records : {&records_xiebao, &records_muyin, &records_chihuo, &records_jiadian,
-                               &records_shoujipeijian, &records_nanzhuan, &records_nvzhuan}) {
-    records->release();
-  }
+  for (std::size_t i = 1; i < rows.size(); ++i) rows[i]->records->release();
   selected_shop_text.release();
   selected_coupon_text.release();
 }

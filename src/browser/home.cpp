@@ -21,10 +21,11 @@ std::atomic<bool> g_home_fill_ended{false};
 std::atomic<bool> g_cell_layout_inserted{false};
 
 void show_home_thread() { show_home(); }
-void fill_home_list_thread() { fill_home_list(); }
 void start_picture_loader_thread() { start_picture_loader(); }
 
 }  // namespace
+
+void fill_home_list_thread() { fill_home_list(); }
 
 bool home_load_started() { return g_home_load_started.load(); }
 
@@ -38,7 +39,7 @@ void reset_home_state() {
 
 void load_home_data() {
   g_home_load_started = true;
-  home_text.set(fetch_store_text("/shuju.ini"));
+  home_text.set(fetch_store_text(home_row().file));
   const Text text = home_text.get();
   const RecordSnapshot pieces = home_records.replace(split_text(text, texts::record_separator));
   home_record_count = record_count(*pieces);

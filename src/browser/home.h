@@ -3,6 +3,7 @@
 
 void load_home_data();
 void fill_home_list();
+void fill_home_list_thread();
 // True once the start-up home load has begun in this run.
 bool home_load_started();
 // True once a home fill has ended in this run.

@@ -1,7 +1,5 @@
 #include "browser/preload.h"
 
-#include <utility>
-
 #include "browser/catalogue.h"
 #include "browser/category_bar.h"
 #include "browser/fill_order.h"
@@ -12,22 +10,12 @@
 #include "forms/names.h"
 #include "kit/kit.h"
 
-namespace {
-
 void fill_from_preloaded_thread() { fill_from_preloaded(); }
 
-}  // namespace
-
 void preload_categories() {
-  const std::pair<const char*, RecordArray*> order[] = {
-      {"/peishi.dat", &records_peishi},     {"/xiebao.dat", &records_xiebao},
-      {"/muyin.dat", &records_muyin},       {"/chihuo.dat", &records_chihuo},
-      {"/jiadian.dat", &records_jiadian},   {"/shoujipeijian.dat", &records_shoujipeijian},
-      {"/nanzhuan.dat", &records_nanzhuan}, {"/nvzhuan.dat", &records_nvzhuan},
-  };
-  for (const auto& [file, records] : order) {
+  for (const CategoryInfo* row : preload_order()) {
     if (runtime_stop_flag().load()) return;
-    records->replace(fetch_catalogue(file));
+    row->records->replace(fetch_catalogue(row->file));
   }
   exui_xinxikuangEX_qitamingling(texts::title_preload, texts::preload_done, 0);
 }

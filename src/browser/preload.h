@@ -3,5 +3,6 @@
 
 void preload_categories();
 void fill_from_preloaded();
+void fill_from_preloaded_thread();
 // The 女装 button's part of on_category_clicked.
 void on_womenswear_clicked();

@@ -13,8 +13,18 @@ namespace {
 std::atomic<std::uint64_t> g_generation{0};
 std::atomic<std::uint64_t> g_page_view{0};
 
-FontSpec font(const char* face, int size, int style, int alpha, int mode) {
-  return FontSpec{gbk(face), size, style, alpha, mode};
+// The fonts of the price and of the two link buttons, the same in both layouts.
+const FontSpec& price_font() {
+  static const FontSpec font{gbk("随意"), 32, 3, 255, 3};
+  return font;
+}
+const FontSpec& shop_button_font() {
+  static const FontSpec font{gbk("点我进店铺"), 13, 2, 255, 3};
+  return font;
+}
+const FontSpec& coupon_button_font() {
+  static const FontSpec font{gbk("点我领优惠券哦"), 13, 2, 255, 3};
+  return font;
 }
 
 }  // namespace
@@ -23,9 +33,9 @@ const CellLayout& cell_layout_normal() {
   static const CellLayout layout{{
       {element_picture, 5, 5, 240, 240, false, std::nullopt, std::nullopt},
       {element_text, 5, 257, 247, 39, true, 0xFF0000u, std::nullopt},
-      {element_text, 5, 285, 105, 100, false, 0x0000FFu, font("随意", 32, 3, 255, 3)},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我进店铺", 13, 2, 255, 3)},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我领优惠券哦", 13, 2, 255, 3)},
+      {element_text, 5, 285, 105, 100, false, 0x0000FFu, price_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
       {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
       {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
   }};
@@ -36,9 +46,9 @@ const CellLayout& cell_layout_compact() {
   static const CellLayout layout{{
       {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
       {element_text, 5, 185, 180, 50, true, 0xFF0000u, std::nullopt},
-      {element_text, 5, 220, 105, 100, false, 0x0000FFu, font("随意", 32, 3, 255, 3)},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我进店铺", 13, 2, 255, 3)},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, font("点我领优惠券哦", 13, 2, 255, 3)},
+      {element_text, 5, 220, 105, 100, false, 0x0000FFu, price_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
       {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
       {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
   }};

@@ -1,3 +1,5 @@
+#include "browser/search.h"
+
 #include <chrono>
 #include <vector>
 
@@ -11,8 +13,6 @@
 #include "forms/names.h"
 #include "kit/kit.h"
 #include "net/text_between.h"
-
-void search_products();
 
 namespace {
 
@@ -59,10 +59,8 @@ void search_products() {
   std::vector<RecordSnapshot> arrays;
   std::vector<const Text*> found;
   SearchText search_text;
-  for (RecordArray* array :
-       {&records_nvzhuan, &records_nanzhuan, &records_shoujipeijian, &records_jiadian,
-        &records_chihuo, &records_muyin, &records_xiebao, &records_peishi}) {
-    const RecordSnapshot& records = arrays.emplace_back(array->snapshot());
+  for (const CategoryInfo* row : search_order()) {
+    const RecordSnapshot& records = arrays.emplace_back(row->records->snapshot());
     const int n = record_count(*records);
     for (int i = 1; i <= n; ++i) {
       const Text& record = element(*records, i);

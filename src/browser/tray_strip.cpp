@@ -1,3 +1,5 @@
+#include "browser/tray_strip.h"
+
 #include <cmath>
 
 #include "browser/handlers.h"
@@ -5,8 +7,6 @@
 #include "forms/names.h"
 #include "forms/pictures.h"
 #include "kit/kit.h"
-
-void repaint_controls();
 
 void on_minimise_clicked() {
   show_window_async(window_handle(WindowId::main_window), SW_HIDE);

@@ -40,18 +40,9 @@ const Text caption_coupon_link = gbk("优惠券链接");
 const Text caption_shop_link = gbk("店铺链接");
 const Text main_title = std::string(61, ' ') + "Vornik";
 
-FontSpec font(const Text& face, int size) {
-  FontSpec spec;
-  spec.face = face;
-  spec.size = size;
-  spec.style = 0;
-  spec.alpha = 255;
-  spec.mode = 0;
-  return spec;
-}
-
-FontSpec song(int size) { return font(face_song, size); }
-FontSpec poster(int size) { return font(face_poster, size); }
+// Regular, opaque, mode 0.
+FontSpec song(int size) { return FontSpec{face_song, size}; }
+FontSpec poster(int size) { return FontSpec{face_poster, size}; }
 
 ControlTemplate timer(const char* name, int period) {
   ControlTemplate c = control_template(K::Timer, name, 0, 0, 0, 0);
@@ -129,7 +120,7 @@ WindowTemplate main_window() {
   w.visible_at_creation = false;
   w.frameless = true;
   w.skin_title = main_title;
-  w.skin_title_font = font(face_poster_title, 20);
+  w.skin_title_font = FontSpec{face_poster_title, 20};
   w.taskbar_button = true;
   w.minimise_box = false;
   w.bindings.push_back(on(E::window_created, [](const Event&) { on_main_created(); }));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "browser/new_run.h"
 #include "browser/program.h"
 #include "forms/names.h"
 #include "kit/iconbox.h"
@@ -254,6 +255,7 @@ int run_program(TestStore& store, const std::function<void()>& user, const RunOp
       destroy_window(w);
     }
   });
+  forget_earlier_run();
   const int result = program_entry();
   g_program_ended = true;
   driver.join();

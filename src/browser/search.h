@@ -1,0 +1,4 @@
+// The product search over the pre-loaded categories.
+#pragma once
+
+void search_products();
