@@ -115,7 +115,7 @@ bool append_products(const ListFill& fill, int n, const std::function<const Text
                      const std::function<void(int)>& after_each) {
   // Small enough that one slice is a short stretch on the user-interface thread, large enough
   // that handing it over costs little.
-  constexpr int slice = 256;
+  constexpr int slice = 64;
   UiBatch batch;
   for (int i = 1; i <= n; ++i) {
     append_product(record(i), i);

@@ -37,6 +37,8 @@ struct Queue {
   std::deque<Task> tasks;
   bool open = false;
   std::uint64_t generation = 1;
+  // A drain that used up its budget rests until its timer: new work does not wake it sooner.
+  bool resting = false;
 };
 Queue& queue() {
   static auto* q = new Queue();
@@ -83,7 +85,19 @@ void drain() {
       // Come back through the timer queue rather than the eventfd at once: while work keeps
       // coming, Qt runs timers only when nothing else is ready, and the splash's progress and
       // the strip are timers.
-      QTimer::singleShot(1, Qt::PreciseTimer, [] { wake(); });
+      {
+        Queue& q = queue();
+        std::lock_guard lock(q.mutex);
+        q.resting = true;
+      }
+      QTimer::singleShot(1, Qt::PreciseTimer, [] {
+        {
+          Queue& q = queue();
+          std::lock_guard lock(q.mutex);
+          q.resting = false;
+        }
+        wake();
+      });
       return;
     }
   }
@@ -96,10 +110,10 @@ bool push(Task task) {
     std::lock_guard lock(q.mutex);
     if (!q.open) return false;
     if (task.wait && task.wait->generation != q.generation) return false;
-    was_empty = q.tasks.empty();
+    was_empty = q.tasks.empty() && !q.resting;
     q.tasks.push_back(std::move(task));
   }
-  // A non-empty queue has a drain coming already.
+  // A non-empty queue, or a resting drain, has a drain coming already.
   if (was_empty) wake();
   return true;
 }
@@ -119,6 +133,7 @@ void open_handover() {
   Queue& q = queue();
   std::lock_guard lock(q.mutex);
   q.tasks.clear();
+  q.resting = false;
   q.open = true;
 }
 
