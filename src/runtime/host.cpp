@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <cmath>
 
@@ -147,6 +149,21 @@ std::string line(const std::string& what, const Text& a, const Text& b = {}) {
 }
 
 }  // namespace
+
+void rt::load_standard_button_texts() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  // Whatever the machine's locale: every other text of the program is Chinese. Without the
+  // file the buttons keep Qt's own words.
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
 
 std::unique_ptr<Host> make_qt_host() { return std::make_unique<QtHost>(); }
 

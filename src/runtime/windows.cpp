@@ -341,6 +341,7 @@ void ensure_application() {
     new QApplication(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  rt::load_standard_button_texts();
 }
 
 bool is_geometry(Prop prop) {
