@@ -46,7 +46,7 @@ Qt::Alignment horizontal_alignment(int alignment) {
 }
 
 // One-pixel elements are the template's way of keeping a column without showing it.
-bool shown(const CellElement& element) {
+bool shown(const IconboxElement& element) {
   return element.rect.width() > 1 && element.rect.height() > 1;
 }
 
@@ -203,7 +203,7 @@ std::unordered_set<std::int64_t> IconboxWidget::picture_handles() const {
 
 void IconboxWidget::insert_element(int number, int kind, QRect rect, bool word_wrap, int alignment,
                                    const Bytes& font, std::optional<std::uint32_t> colour) {
-  CellElement element;
+  IconboxElement element;
   element.number = number;
   element.kind = kind;
   element.rect = rect;
@@ -438,13 +438,13 @@ void IconboxWidget::paint_card(QPainter& painter, const Item& item, const QRect&
   // The card's face and shadow are the same for every card: drawn once, then blitted.
   painter.drawPixmap(card.topLeft() - QPoint(shadow_reach, shadow_reach),
                      card_backdrop(card.size(), hovered));
-  for (const CellElement& element : elements_) {
+  for (const IconboxElement& element : elements_) {
     if (shown(element)) paint_element(painter, element, item, card);
   }
 }
 
-void IconboxWidget::paint_element(QPainter& painter, const CellElement& element, const Item& item,
-                                  const QRect& card) {
+void IconboxWidget::paint_element(QPainter& painter, const IconboxElement& element,
+                                  const Item& item, const QRect& card) {
   const QRect area = element.rect.translated(card.topLeft());
   const QRect inner = card.adjusted(1, 1, -1, -1);
   // A text may use the rest of its card; pictures and buttons stay inside their own rectangle.
