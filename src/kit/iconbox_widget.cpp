@@ -119,9 +119,8 @@ std::vector<PlacedLine> place_text(const QString& text, const QFont& font, bool 
     QString line = last_kept ? laid.mid(span.start) : laid.mid(span.start, span.length);
     line.replace(QChar::LineSeparator, QLatin1Char(' '));
     while (!last_kept && line.endsWith(QLatin1Char(' '))) line.chop(1);
-    const qreal line_room = word_wrap ? std::min<qreal>(room, area.width()) : room;
-    QString shown = fit_line(metrics, line, line_room);
-    if (last_kept && shown == line) shown = fit_line(metrics, line + QChar(0x2026), line_room);
+    QString shown = fit_line(metrics, line, room);
+    if (last_kept && shown == line) shown = fit_line(metrics, line + QChar(0x2026), room);
     const qreal width = ink_extent(metrics, shown);
     qreal x = area.left();
     // Aligned within its own rectangle while it fits there; a longer line starts at its left.
@@ -449,7 +448,7 @@ void IconboxWidget::paint_element(QPainter& painter, const IconboxElement& eleme
   const QRect inner = card.adjusted(1, 1, -1, -1);
   // A text may use the rest of its card; pictures and buttons stay inside their own rectangle.
   const QRect clip = element.kind == element_text ? inner : area & inner;
-  if (clip.isEmpty() || !clip.intersects(area.adjusted(0, 0, 1, 1))) return;
+  if (clip.isEmpty() || !inner.intersects(area)) return;
   const bool has_column = valid_column(element.number);
   const auto column = static_cast<std::size_t>(element.number) - 1;
   const QString text = has_column && element.kind != element_picture
