@@ -55,15 +55,21 @@ qreal ink_extent(const QFontMetricsF& metrics, const QString& line) {
   return std::max(metrics.horizontalAdvance(line), metrics.tightBoundingRect(line).right());
 }
 
+struct FittedLine {
+  QString text;
+  qreal extent = 0;  // its ink's reach, as ink_extent
+};
+
 // The line as it fits in `room` pixels: whole, or cut after a whole glyph and ended with "…".
-QString fit_line(const QFontMetricsF& metrics, const QString& line, qreal room) {
-  if (ink_extent(metrics, line) <= room) return line;
+FittedLine fit_line(const QFontMetricsF& metrics, const QString& line, qreal room) {
+  const qreal whole = ink_extent(metrics, line);
+  if (whole <= room) return {line, whole};
   qreal width = room;
   for (int attempt = 0; attempt < 8 && width > 0; ++attempt) {
-    const QString cut = metrics.elidedText(line, Qt::ElideRight, width);
-    const qreal over = ink_extent(metrics, cut) - room;
-    if (over <= 0) return cut;
-    width -= std::max(over, qreal(1));
+    QString cut = metrics.elidedText(line, Qt::ElideRight, width);
+    const qreal extent = ink_extent(metrics, cut);
+    if (extent <= room) return {std::move(cut), extent};
+    width -= std::max(extent - room, qreal(1));
   }
   return {};
 }
@@ -119,16 +125,16 @@ std::vector<PlacedLine> place_text(const QString& text, const QFont& font, bool 
     QString line = last_kept ? laid.mid(span.start) : laid.mid(span.start, span.length);
     line.replace(QChar::LineSeparator, QLatin1Char(' '));
     while (!last_kept && line.endsWith(QLatin1Char(' '))) line.chop(1);
-    QString shown = fit_line(metrics, line, room);
-    if (last_kept && shown == line) shown = fit_line(metrics, line + QChar(0x2026), room);
-    const qreal width = ink_extent(metrics, shown);
+    FittedLine shown = fit_line(metrics, line, room);
+    if (last_kept && shown.text == line) shown = fit_line(metrics, line + QChar(0x2026), room);
+    const qreal width = shown.extent;
     qreal x = area.left();
     // Aligned within its own rectangle while it fits there; a longer line starts at its left.
     if (width <= area.width()) {
       if (alignment & Qt::AlignHCenter) x += (area.width() - width) / 2;
       if (alignment & Qt::AlignRight) x += area.width() - width;
     }
-    placed.push_back({QPointF(x, span.y), shown, width, span.height, span.ascent});
+    placed.push_back({QPointF(x, span.y), std::move(shown.text), width, span.height, span.ascent});
   }
   return placed;
 }
