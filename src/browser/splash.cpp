@@ -33,6 +33,16 @@ void close_splash_show_main() {
   destroy_window(WindowId::splash_window);
 }
 
+// The main window as its template makes it fits in the part of the screen that panels leave
+// free; a screen whose free part cannot be read counts as fitting.
+bool normal_window_fits() {
+  const ScreenRect free = current_display_area().available;
+  if (free.empty()) return true;
+  constexpr WindowId main = WindowId::main_window;
+  return get_property_int(main, nullptr, Prop::width) <= free.width &&
+         get_property_int(main, nullptr, Prop::height) <= free.height;
+}
+
 }  // namespace
 
 int splash_give_up_ms() { return g_give_up_ms.load(); }
@@ -52,7 +62,7 @@ void on_splash_created() {
   g_splash_created = Clock::now();
   int width = 0;
   query_display_mode(nullptr, &width, nullptr, nullptr);
-  if (width <= 1360) {
+  if (width <= 1360 || !normal_window_fits()) {
     small_screen = 1;
     apply_compact_layout();
   }

@@ -34,7 +34,8 @@ void release_pictures_except(GroupphotoEx& group, const std::unordered_set<std::
 
 // ---- The list -----------------------------------------------------------------------------
 
-struct CellElement {
+// One element of the cell template that every card is drawn from.
+struct IconboxElement {
   int number = 0;  // the column it shows
   int kind = element_text;
   QRect rect;  // relative to the cell
@@ -119,7 +120,7 @@ class IconboxWidget : public QWidget {
   void relayout();
   void redraw_item(int item);
   void paint_card(QPainter& painter, const Item& item, const QRect& card, bool hovered);
-  void paint_element(QPainter& painter, const CellElement& element, const Item& item,
+  void paint_element(QPainter& painter, const IconboxElement& element, const Item& item,
                      const QRect& card);
   const QPixmap* scaled_picture(std::int64_t handle, QSize size);
   const QPixmap& card_backdrop(QSize size, bool hovered);
@@ -127,7 +128,7 @@ class IconboxWidget : public QWidget {
 
   EventSink raise_;
   std::deque<Item> items_;  // appends never move the items already there
-  std::vector<CellElement> elements_;
+  std::vector<IconboxElement> elements_;
   int cell_width_ = 0;
   int cell_height_ = 0;
   int column_spacing_ = 0;

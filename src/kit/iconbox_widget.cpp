@@ -7,9 +7,12 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "kit/fonts.h"
 #include "kit/iconbox.h"
@@ -43,8 +46,97 @@ Qt::Alignment horizontal_alignment(int alignment) {
 }
 
 // One-pixel elements are the template's way of keeping a column without showing it.
-bool shown(const CellElement& element) {
+bool shown(const IconboxElement& element) {
   return element.rect.width() > 1 && element.rect.height() > 1;
+}
+
+// How far a line's ink reaches right of where it starts: italic glyphs lean past their advance.
+qreal ink_extent(const QFontMetricsF& metrics, const QString& line) {
+  return std::max(metrics.horizontalAdvance(line), metrics.tightBoundingRect(line).right());
+}
+
+struct FittedLine {
+  QString text;
+  qreal extent = 0;  // its ink's reach, as ink_extent
+};
+
+// The line as it fits in `room` pixels: whole, or cut after a whole glyph and ended with "…".
+FittedLine fit_line(const QFontMetricsF& metrics, const QString& line, qreal room) {
+  const qreal whole = ink_extent(metrics, line);
+  if (whole <= room) return {line, whole};
+  qreal width = room;
+  for (int attempt = 0; attempt < 8 && width > 0; ++attempt) {
+    QString cut = metrics.elidedText(line, Qt::ElideRight, width);
+    const qreal extent = ink_extent(metrics, cut);
+    if (extent <= room) return {std::move(cut), extent};
+    width -= std::max(extent - room, qreal(1));
+  }
+  return {};
+}
+
+struct PlacedLine {
+  QPointF top_left;
+  QString text;
+  qreal width = 0;
+  qreal height = 0;
+  qreal ascent = 0;
+};
+
+// Lays a text element out inside its card. Word-wrapped text breaks at its own width and keeps
+// to its own height; one-line text may run on to the card's right edge. Either way only whole
+// lines that fit are kept, and a line cut short, or the last one kept when lines were left
+// out, ends in "…", so no glyph is ever drawn in part.
+std::vector<PlacedLine> place_text(const QString& text, const QFont& font, bool word_wrap,
+                                   Qt::Alignment alignment, const QRect& area, const QRect& inner,
+                                   QPaintDevice* device) {
+  QString laid = text;
+  laid.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+  laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(laid, font, device);
+  QTextOption option(alignment | Qt::AlignTop);
+  option.setWrapMode(word_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  const qreal bottom = (word_wrap ? area.bottom() : inner.bottom()) + 1.0;
+  const qreal room = inner.right() + 1.0 - area.left();
+  struct Span {
+    int start, length;
+    qreal y, height, ascent;
+  };
+  std::vector<Span> spans;
+  bool left_out = false;
+  qreal y = area.top();
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(word_wrap ? area.width() : std::numeric_limits<int>::max() / 4);
+    if (!spans.empty() && y + line.height() > bottom) {
+      left_out = true;
+      break;
+    }
+    spans.push_back({line.textStart(), line.textLength(), y, line.height(), line.ascent()});
+    y += line.height();
+  }
+  layout.endLayout();
+
+  const QFontMetricsF metrics(font, device);
+  std::vector<PlacedLine> placed;
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    const Span& span = spans[k];
+    const bool last_kept = left_out && k + 1 == spans.size();
+    QString line = last_kept ? laid.mid(span.start) : laid.mid(span.start, span.length);
+    line.replace(QChar::LineSeparator, QLatin1Char(' '));
+    while (!last_kept && line.endsWith(QLatin1Char(' '))) line.chop(1);
+    FittedLine shown = fit_line(metrics, line, room);
+    if (last_kept && shown.text == line) shown = fit_line(metrics, line + QChar(0x2026), room);
+    const qreal width = shown.extent;
+    qreal x = area.left();
+    // Aligned within its own rectangle while it fits there; a longer line starts at its left.
+    if (width <= area.width()) {
+      if (alignment & Qt::AlignHCenter) x += (area.width() - width) / 2;
+      if (alignment & Qt::AlignRight) x += area.width() - width;
+    }
+    placed.push_back({QPointF(x, span.y), std::move(shown.text), width, span.height, span.ascent});
+  }
+  return placed;
 }
 
 }  // namespace
@@ -116,7 +208,7 @@ std::unordered_set<std::int64_t> IconboxWidget::picture_handles() const {
 
 void IconboxWidget::insert_element(int number, int kind, QRect rect, bool word_wrap, int alignment,
                                    const Bytes& font, std::optional<std::uint32_t> colour) {
-  CellElement element;
+  IconboxElement element;
   element.number = number;
   element.kind = kind;
   element.rect = rect;
@@ -351,17 +443,18 @@ void IconboxWidget::paint_card(QPainter& painter, const Item& item, const QRect&
   // The card's face and shadow are the same for every card: drawn once, then blitted.
   painter.drawPixmap(card.topLeft() - QPoint(shadow_reach, shadow_reach),
                      card_backdrop(card.size(), hovered));
-  for (const CellElement& element : elements_) {
+  for (const IconboxElement& element : elements_) {
     if (shown(element)) paint_element(painter, element, item, card);
   }
 }
 
-void IconboxWidget::paint_element(QPainter& painter, const CellElement& element, const Item& item,
-                                  const QRect& card) {
+void IconboxWidget::paint_element(QPainter& painter, const IconboxElement& element,
+                                  const Item& item, const QRect& card) {
   const QRect area = element.rect.translated(card.topLeft());
-  // Each element stays inside its own rectangle and inside its card.
-  const QRect clip = area & card.adjusted(1, 1, -1, -1);
-  if (clip.isEmpty()) return;
+  const QRect inner = card.adjusted(1, 1, -1, -1);
+  // A text may use the rest of its card; pictures and buttons stay inside their own rectangle.
+  const QRect clip = element.kind == element_text ? inner : area & inner;
+  if (clip.isEmpty() || !inner.intersects(area)) return;
   const bool has_column = valid_column(element.number);
   const auto column = static_cast<std::size_t>(element.number) - 1;
   const QString text = has_column && element.kind != element_picture
@@ -390,11 +483,12 @@ void IconboxWidget::paint_element(QPainter& painter, const CellElement& element,
     }
     default: {
       if (text.isEmpty()) break;
+      const std::vector<PlacedLine> lines =
+          place_text(text, element.font, element.word_wrap, horizontal_alignment(element.alignment),
+                     area, inner, painter.device());
+      if (lines.empty()) break;
       QColor colour = element.colour.value_or(default_text);
       colour.setAlpha(element.alpha);
-      QTextOption option(horizontal_alignment(element.alignment) | Qt::AlignTop);
-      option.setWrapMode(element.word_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                           : QTextOption::NoWrap);
       painter.setFont(element.font);
       // Text over a picture gets a light backing so that it stays readable on any photo.
       const bool over_picture = std::any_of(elements_.begin(), elements_.end(), [&](auto& e) {
@@ -402,15 +496,19 @@ void IconboxWidget::paint_element(QPainter& painter, const CellElement& element,
                valid_column(e.number) && item.value[static_cast<std::size_t>(e.number) - 1] > 0;
       });
       if (over_picture) {
-        const QRectF bounds =
-            painter.boundingRect(QRectF(area), text, option).adjusted(-3, -1, 3, 1);
+        QRectF bounds;
+        for (const PlacedLine& line : lines) {
+          bounds |= QRectF(line.top_left, QSizeF(line.width, line.height));
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 215));
-        painter.drawRoundedRect(bounds & QRectF(area), 3, 3);
+        painter.drawRoundedRect(bounds.adjusted(-3, -1, 3, 1) & QRectF(inner), 3, 3);
       }
       painter.setPen(colour);
-      painter.drawText(QRectF(area), text, option);
+      for (const PlacedLine& line : lines) {
+        painter.drawText(line.top_left + QPointF(0, line.ascent), line.text);
+      }
       break;
     }
   }

@@ -97,3 +97,10 @@ DisplayMode current_display_mode() {
   run_on_ui([&mode] { mode = host().display_mode(); });
   return mode;
 }
+
+DisplayArea current_display_area() {
+  if (on_ui_thread()) return host().display_area();
+  DisplayArea area;
+  run_on_ui([&area] { area = host().display_area(); });
+  return area;
+}

@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <cmath>
 
@@ -19,6 +21,10 @@
 namespace {
 
 QString qs(const Text& gbk_text) { return QString::fromStdString(utf8_from_gbk(gbk_text)); }
+
+ScreenRect screen_rect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
 class QtHost : public Host {
  public:
@@ -60,12 +66,22 @@ class QtHost : public Host {
     DisplayMode mode;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return mode;
-    const qreal ratio = screen->devicePixelRatio();
+    // Qt's geometry is already in the pixels the windows are laid out in; a scaled screen
+    // (150 % and the like) is smaller in these than in device pixels.
     mode.bits_per_pixel = screen->depth();
-    mode.width = static_cast<int>(std::lround(screen->geometry().width() * ratio));
-    mode.height = static_cast<int>(std::lround(screen->geometry().height() * ratio));
+    mode.width = screen->geometry().width();
+    mode.height = screen->geometry().height();
     mode.frequency = static_cast<int>(std::lround(screen->refreshRate()));
     return mode;
+  }
+
+  DisplayArea display_area() override {
+    DisplayArea area;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return area;
+    area.screen = screen_rect(screen->geometry());
+    area.available = screen_rect(screen->availableGeometry());
+    return area;
   }
 
   void set_clipboard_text(const Text& text) override {
@@ -134,6 +150,21 @@ std::string line(const std::string& what, const Text& a, const Text& b = {}) {
 
 }  // namespace
 
+void rt::load_standard_button_texts() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  // Whatever the machine's locale: every other text of the program is Chinese. Without the
+  // file the buttons keep Qt's own words.
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
 std::unique_ptr<Host> make_qt_host() { return std::make_unique<QtHost>(); }
 
 Host& host() {
@@ -183,6 +214,14 @@ int RecordingHost::yes_no_box(const Text& caption, const Text& text) {
 DisplayMode RecordingHost::display_mode() {
   std::lock_guard lock(mutex_);
   return mode_;
+}
+
+DisplayArea RecordingHost::display_area() {
+  std::lock_guard lock(mutex_);
+  DisplayArea area;
+  area.screen = ScreenRect{0, 0, mode_.width, mode_.height};
+  area.available = available_.value_or(area.screen);
+  return area;
 }
 
 void RecordingHost::set_clipboard_text(const Text& text) {
@@ -242,6 +281,12 @@ Text RecordingHost::tray_tip() const {
 void RecordingHost::set_display_mode(DisplayMode mode) {
   std::lock_guard lock(mutex_);
   mode_ = mode;
+  available_.reset();
+}
+
+void RecordingHost::set_available_area(ScreenRect area) {
+  std::lock_guard lock(mutex_);
+  available_ = area;
 }
 
 void RecordingHost::set_yes_no_answer(int answer) {

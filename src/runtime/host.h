@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class Host {
   // Modal yes/no box on the UI thread; 5 for Yes, 6 for No.
   virtual int yes_no_box(const Text& caption, const Text& text) = 0;
   virtual DisplayMode display_mode() = 0;
+  virtual DisplayArea display_area() = 0;
   virtual void set_clipboard_text(const Text& text) = 0;
   // on_event gets the tray_notify codes (1, 2, 3). UI thread only.
   virtual void set_tray_icon(const Bytes& icon, const Text& tip,
@@ -51,6 +53,9 @@ class RecordingHost : public Host {
                 std::function<void()> on_closed) override;
   int yes_no_box(const Text& caption, const Text& text) override;
   DisplayMode display_mode() override;
+  // The screen is the display mode's size at 0, 0; the available area the whole screen unless
+  // set_available_area says otherwise.
+  DisplayArea display_area() override;
   void set_clipboard_text(const Text& text) override;
   void set_tray_icon(const Bytes& icon, const Text& tip,
                      std::function<void(int)> on_event) override;
@@ -63,11 +68,13 @@ class RecordingHost : public Host {
   int tray_icon_sets() const;
   bool tray_icon_present() const;
   Text tray_tip() const;
+  // Also makes the whole screen available again.
   void set_display_mode(DisplayMode mode);
+  void set_available_area(ScreenRect area);
   void set_yes_no_answer(int answer);
   void set_hold_boxes(bool hold);
-  void close_boxes();                    // closes every held box (UI thread or any thread)
-  void click_tray(int code);             // delivers a tray_notify code
+  void close_boxes();         // closes every held box (UI thread or any thread)
+  void click_tray(int code);  // delivers a tray_notify code
   // Every call in order, one line each, for tests that check the order of effects.
   std::vector<std::string> log() const;
 
@@ -79,6 +86,7 @@ class RecordingHost : public Host {
   std::vector<std::string> log_;
   std::vector<std::function<void()>> held_;
   DisplayMode mode_{32, 1920, 1080, 60};
+  std::optional<ScreenRect> available_;
   int yes_no_answer_ = 6;
   bool hold_ = false;
   int tray_sets_ = 0;

@@ -68,6 +68,12 @@ ControlFactory standard_control_factory(ControlKind kind);
 // True while the UI thread passes a box that a worker asked for to the host.
 bool box_from_worker();
 
+// ---- Host (host.cpp) ---------------------------------------------------------------------------
+
+// Makes Qt's standard buttons (OK, Yes, No) read in Chinese when its translation is installed;
+// once per process, on the UI thread, after the application exists.
+void load_standard_button_texts();
+
 // ---- Text writes (testing.cpp) ----------------------------------------------------------------
 
 bool recording_text_writes();

@@ -224,5 +224,22 @@ struct DisplayMode {
   int height = 0;
   int frequency = 0;
 };
-// The primary display's current mode; all zero when it cannot be read.
+// The primary display's current mode; all zero when it cannot be read. Width and height are in
+// the pixels windows are laid out in, not the device's.
 DisplayMode current_display_mode();
+
+// A rectangle of the desktop, in the pixels windows are laid out in.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+// The primary screen whole, and the part of it that panels and task bars leave to windows.
+// Empty rectangles when they cannot be read.
+struct DisplayArea {
+  ScreenRect screen;
+  ScreenRect available;
+};
+DisplayArea current_display_area();

@@ -180,11 +180,27 @@ std::unique_ptr<Control> make_control(const ControlTemplate& ct, QWidget* parent
   return factory(ct, parent, std::move(sink));
 }
 
-QSize screen_size() {
-  const DisplayMode mode = host().display_mode();
-  if (mode.width > 0 && mode.height > 0) return {mode.width, mode.height};
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
-  return {0, 0};
+// Centred on the primary screen, each half rounded toward zero as C++ division does; then moved
+// in where it would leave the available area, so that the top and left edges (title, drag strip,
+// close button) are never out of reach. Where the window is too big, its top left wins.
+QPoint place_for(QSize window) {
+  DisplayArea area = host().display_area();
+  if (area.screen.empty()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect whole = screen->geometry();
+      const QRect available = screen->availableGeometry();
+      area.screen = {whole.x(), whole.y(), whole.width(), whole.height()};
+      area.available = {available.x(), available.y(), available.width(), available.height()};
+    }
+  }
+  int left = area.screen.left + (area.screen.width - window.width()) / 2;
+  int top = area.screen.top + (area.screen.height - window.height()) / 2;
+  const ScreenRect& free = area.available;
+  if (!free.empty()) {
+    left = std::max(std::min(left, free.left + free.width - window.width()), free.left);
+    top = std::max(std::min(top, free.top + free.height - window.height()), free.top);
+  }
+  return {left, top};
 }
 
 Qt::WindowFlags flags_for(const WindowTemplate& t) {
@@ -222,9 +238,7 @@ bool create_window(WindowId id, bool force_hidden) {
   } else {
     top->setFixedSize(tmpl.width, tmpl.height);
   }
-  // Centred on the primary screen; C++ division rounds the halves toward zero.
-  const QSize screen = screen_size();
-  top->move((screen.width() - tmpl.width) / 2, (screen.height() - tmpl.height) / 2);
+  top->move(place_for({tmpl.width, tmpl.height}));
 
   LiveWindow w;
   w.id = id;
@@ -327,6 +341,7 @@ void ensure_application() {
     new QApplication(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  rt::load_standard_button_texts();
 }
 
 bool is_geometry(Prop prop) {

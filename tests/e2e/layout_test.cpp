@@ -1,5 +1,6 @@
-// The display decides the layout once: compact up to 1360 pixels, normal above. Cards, the
-// underline under each bar button, the scrolling strip's wrap and pictures of the main window.
+// The display decides the layout once: compact up to 1360 layout pixels wide or where the normal
+// window does not fit the free screen, normal otherwise, and the window lands on the free screen.
+// Cards, the underline under each bar button, the strip's wrap and pictures of the main window.
 #include <gtest/gtest.h>
 
 #include "forms/names.h"
@@ -8,11 +9,15 @@
 
 namespace {
 
+// A display as the desktop reports it: its size in device pixels at a scale, and the part
+// that panels leave free (its whole when `free` is empty).
 struct LayoutCase {
   const char* name;
-  int display_width;
+  int device_width, device_height;
+  double scale;
+  ScreenRect free;
   bool compact;
-  int left, top;  // the main window's corner, centred for 1065 x 842 on a 768 high display
+  int left, top;  // the main window's corner once shown
 };
 
 struct Bar {
@@ -38,7 +43,12 @@ TEST_P(Layout, WindowCardsAndUnderline) {
   TestStore store;
   fill_default_store(store, 9);
   RecordingHost& host = install_recording_host();
-  host.set_display_mode(DisplayMode{32, c.display_width, 768, 60});
+  // Windows are laid out in device-independent pixels, so that is what the desktop reports.
+  const int width = static_cast<int>(c.device_width / c.scale);
+  const int height = static_cast<int>(c.device_height / c.scale);
+  host.set_display_mode(DisplayMode{32, width, height, 60});
+  if (!c.free.empty()) host.set_available_area(c.free);
+  const ScreenRect free = c.free.empty() ? ScreenRect{0, 0, width, height} : c.free;
   run_program(store, [&] {
     ASSERT_TRUE(wait_main_shown());
     EXPECT_EQ(prop(main_w, nullptr, Prop::width), c.compact ? 826 : 1065);
@@ -46,11 +56,17 @@ TEST_P(Layout, WindowCardsAndUnderline) {
     EXPECT_EQ(prop(main_w, ctl::图片列表框, Prop::width), c.compact ? 785 : 1049);
     EXPECT_EQ(prop(main_w, ctl::图片列表框, Prop::top), c.compact ? 114 : 121);
     EXPECT_EQ(exui_qumeiyexiangmushu_IconboxEx(main_w, ctl::图片列表框), 8);
-    if (c.display_width > 0) {
+    if (c.device_width > 0) {
       const WindowPlace place = window_place(main_w);
       EXPECT_EQ(place.left, c.left);
       EXPECT_EQ(place.top, c.top);
       EXPECT_EQ(place.width, c.compact ? 826 : 1065);
+      EXPECT_EQ(place.height, c.compact ? 708 : 842);
+      // The whole window, its title buttons and its paging buttons are on the free screen.
+      EXPECT_GE(place.left, free.left);
+      EXPECT_GE(place.top, free.top);
+      EXPECT_LE(place.left + place.width, free.left + free.width);
+      EXPECT_LE(place.top + place.height, free.top + free.height);
     }
 
     // Everything the user works with lies inside the window.
@@ -100,12 +116,22 @@ TEST_P(Layout, WindowCardsAndUnderline) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, Layout,
-                         ::testing::Values(LayoutCase{"Width1360", 1360, true, 147, -37},
-                                           LayoutCase{"Width1361", 1361, false, 148, -37},
-                                           LayoutCase{"Width1366", 1366, false, 150, -37},
-                                           LayoutCase{"QueryFailed", 0, true, 0, 0}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, Layout,
+    ::testing::Values(
+        LayoutCase{"FullHd", 1920, 1080, 1.0, {}, false, 427, 119},
+        // 1280 x 720 in layout pixels: compact, and moved down onto the screen.
+        LayoutCase{"FullHdAt150Percent", 1920, 1080, 1.5, {}, true, 107, 0},
+        LayoutCase{"Width1366", 1366, 768, 1.0, {}, true, 150, 0},
+        LayoutCase{"Width1366WithTaskBar", 1366, 768, 1.0, {0, 0, 1366, 728}, true, 150, 0},
+        LayoutCase{"Width1360", 1360, 768, 1.0, {}, true, 147, 0},
+        LayoutCase{"Width1361", 1361, 1080, 1.0, {}, false, 148, 119},
+        // Compact by its width alone; the corner of the normal window stays.
+        LayoutCase{"Width1360Height1080", 1360, 1080, 1.0, {}, true, 147, 119},
+        // The normal window fits below a top panel, but centred its top would lie under it.
+        LayoutCase{"TopPanel", 1440, 900, 1.0, {0, 40, 1440, 860}, false, 187, 40},
+        LayoutCase{"QueryFailed", 0, 0, 1.0, {}, true, 0, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The strip stands still at its template place until the home list is filled, then moves one
 // pixel a tick and wraps at the window's width when its right edge reaches the left edge.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "kit/fonts.h"
 #include "kit/iconbox.h"
 #include "kit_test_app.h"
 
@@ -323,9 +324,143 @@ TEST_F(IconboxTest, DrawsTextsInTheirColoursInsideTheirCards) {
   EXPECT_GT(count(QRect(card.left() + 5, card.top() + 257, 247, 14), bluish), 20);
   EXPECT_GT(count(QRect(card.left() + 5, card.top() + 272, 247, 12), bluish), 20);
   EXPECT_GT(count(QRect(card.left() + 5, card.top() + 285, 105, 37), reddish), 50);
-  // Nothing of the long price leaves its element, nor the card.
-  EXPECT_EQ(count(QRect(card.left() + 111, card.top() + 285, 140, 37), reddish), 0);
+  // Nothing of the long price leaves the card: not to the right, not below.
+  EXPECT_EQ(count(QRect(card.right() + 1, card.top(), 5, card.height()), reddish), 0);
   EXPECT_EQ(count(QRect(card.left(), card.bottom() + 2, card.width(), 3), reddish), 0);
+}
+
+// Where the ink of one colour lies in a part of a rendered image.
+struct Ink {
+  int left = -1, right = -1, bottom = -1;
+  std::vector<int> columns;  // the x of every column with ink, left to right
+};
+
+template <typename IsInk>
+Ink ink_in(const QImage& image, QRect area, IsInk is_ink) {
+  Ink ink;
+  area &= image.rect();
+  for (int x = area.left(); x <= area.right(); ++x) {
+    bool any = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (!is_ink(image.pixelColor(x, y))) continue;
+      any = true;
+      ink.bottom = std::max(ink.bottom, y);
+    }
+    if (!any) continue;
+    if (ink.left < 0) ink.left = x;
+    ink.right = x;
+    ink.columns.push_back(x);
+  }
+  return ink;
+}
+
+bool red_ink(QColor c) { return c.red() > 150 && c.green() < 120 && c.blue() < 120; }
+bool blue_ink(QColor c) { return c.blue() > 150 && c.red() < 120; }
+
+// The runs of adjacent ink columns at the right end of the ink, rightmost first.
+std::vector<int> last_runs(const Ink& ink, std::size_t count) {
+  std::vector<int> widths;
+  int width = 0;
+  for (auto x = ink.columns.rbegin(); x != ink.columns.rend() && widths.size() < count; ++x) {
+    ++width;
+    if (std::next(x) == ink.columns.rend() || *std::next(x) != *x - 1) {
+      widths.push_back(width);
+      width = 0;
+    }
+  }
+  return widths;
+}
+
+TEST_F(IconboxTest, PricesReadWholeOrEndInAnEllipsisAtTheCardsEdge) {
+  struct Case {
+    const char* price;
+    bool whole;  // reads whole in both card sizes
+  };
+  const Case cases[] = {
+      {"￥129.00", true},
+      {"￥12999.00", true},
+      {"￥1234567890123456.00", false},
+  };
+  // The price alone, drawn where nothing clips it: what a whole price looks like.
+  const auto free_ink = [](const QString& price) {
+    const FontSpec spec{gbk("随意"), 32, 3, 255, 3};
+    QImage image(900, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(qfont_from_spec(spec));
+    p.setPen(Qt::red);
+    p.drawText(QPointF(40, 60), price);
+    p.end();
+    return ink_in(image, image.rect(), red_ink);
+  };
+  for (const bool compact : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (compact ? "compact " : "normal ") << c.price);
+      auto list = compact ? make_list(785, 545, 190, 265) : make_list();
+      insert_product_cells(*list, compact);
+      append(*list, 2);
+      list->set_text(1, 3, gbk(c.price), false);
+      const QImage shot = render(*list);
+      const QRect card = list->card_rect(1);
+      const Ink ink = ink_in(
+          shot, QRect(card.left() - 2, card.top(), card.width() + 4, card.height() + 4), red_ink);
+      ASSERT_GE(ink.left, 0);
+      // Inside the card's border, and past the 105 pixels of the price's own rectangle.
+      EXPECT_GT(ink.left, card.left());
+      EXPECT_LT(ink.right, card.right());
+      EXPECT_LT(ink.bottom, card.bottom());
+      const Ink free = free_ink(QString::fromUtf8(c.price));
+      if (c.whole) {
+        // Every glyph whole: as wide as the price drawn on its own.
+        EXPECT_NEAR(ink.right - ink.left, free.right - free.left, 1);
+      } else {
+        EXPECT_LT(ink.right - ink.left, free.right - free.left);
+        EXPECT_GT(ink.right, card.left() + 5 + 105);
+        // Ends in three small dots, each apart from the next.
+        const std::vector<int> runs = last_runs(ink, 3);
+        ASSERT_EQ(runs.size(), 3u);
+        for (const int width : runs) EXPECT_LE(width, 8);
+      }
+    }
+  }
+}
+
+TEST_F(IconboxTest, OneLineTextEndsInAnEllipsisAtTheCardsEdge) {
+  // The validity text starts 155 pixels in; the name breaks into two lines of its own height.
+  auto list = make_list();
+  insert_product_cells(*list);
+  append(*list, 3);
+  list->set_text(1, 7, gbk("有效期"), false);
+  list->set_text(2, 7, gbk("有效期至 2016-11-20 23:59:59 截止"), false);
+  list->set_text(1, 2, gbk("韩版宽松百搭纯棉短袖T恤女夏季新款学生上衣宽松百搭纯棉"), false);
+  list->set_text(2, 2,
+                 gbk("韩版宽松百搭纯棉短袖T恤 女夏季新款学生上衣 宽松百搭纯棉短袖T恤 女夏季新款 "
+                     "学生上衣 宽松百搭纯棉短袖T恤 女夏季新款学生上衣"),
+                 false);
+  const QImage shot = render(*list);
+  const QRect short_card = list->card_rect(1);
+  const QRect long_card = list->card_rect(2);
+  const auto validity = [&](const QRect& card) {
+    return ink_in(shot, QRect(card.left(), card.top() + 200, card.width() + 4, 30), red_ink);
+  };
+  const Ink short_validity = validity(short_card);
+  const Ink long_validity = validity(long_card);
+  ASSERT_GE(short_validity.left, 0);
+  EXPECT_LT(short_validity.right - short_card.left(), 200);
+  // The long one runs on to the card's edge, and not over it.
+  EXPECT_GT(long_validity.right, long_card.right() - 15);
+  EXPECT_LT(long_validity.right, long_card.right());
+  EXPECT_EQ(long_validity.left - long_card.left(), short_validity.left - short_card.left());
+
+  // A name longer than two lines shows two whole lines, nothing of a third below them.
+  const auto name = [&](const QRect& card) {
+    return ink_in(shot, QRect(card.left(), card.top() + 250, card.width(), 50), blue_ink);
+  };
+  const Ink two_lines = name(short_card);
+  const Ink many_lines = name(long_card);
+  ASSERT_GE(two_lines.bottom, 0);
+  EXPECT_LE(many_lines.bottom, two_lines.bottom + 1);
+  EXPECT_LT(many_lines.right, long_card.right());
 }
 
 TEST_F(IconboxTest, SavesPagesOfCardsToLookAt) {
@@ -349,7 +484,9 @@ TEST_F(IconboxTest, SavesPagesOfCardsToLookAt) {
       list->set_text(item, 2,
                      gbk("韩版宽松百搭纯棉短袖T恤 女夏季新款学生上衣 第") + std::to_string(item),
                      false);
-      list->set_text(item, 3, gbk("￥") + std::to_string(19 + 10 * k) + ".9", false);
+      const char* const prices[] = {"￥19.9", "￥129.00", "￥12999.00",
+                                    "￥49.9", "￥59.9",   "￥69.9"};
+      list->set_text(item, 3, gbk(prices[k]), false);
       list->set_text(item, 7, gbk("有效期至 11-20"), false);
     }
     render(*list);  // a first paint delivers the pending resize, as showing the list would

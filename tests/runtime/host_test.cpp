@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -107,6 +108,38 @@ TEST(QtHost, YesNoBoxAnswersFiveForYesAndSixForNo) {
   EXPECT_EQ(watch.titles[0], QString::fromUtf8("信息："));
   EXPECT_EQ(watch.texts[0], QString::fromUtf8("发现新版本，是否更新？"));
   EXPECT_EQ(watch.titles[1], QStringLiteral("caption"));
+}
+
+// Whatever the machine's locale, as every other text of the program is Chinese.
+TEST(QtHost, BoxButtonsReadInChinese) {
+  start_with_qt_host();
+  BoxWatch watch;
+  std::vector<QStringList> buttons;
+  watch.act = [&buttons](QMessageBox* box) {
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons()) texts << button->text();
+    texts.sort();
+    buttons.push_back(texts);
+    // The last button in the box's own order: No in the yes/no box, OK in the other.
+    QTimer::singleShot(0, box, [box] {
+      QAbstractButton* no_or_ok = box->button(QMessageBox::No);
+      if (no_or_ok == nullptr) no_or_ok = box->button(QMessageBox::Ok);
+      no_or_ok->click();
+    });
+  };
+  EXPECT_EQ(message_box(gbk("发现新版本，是否更新？"), MB_YESNO), IDNO);
+  kit_box(gbk("提示 :"), gbk("这个版本暂时木有开通美妆哦"), 0);
+  EXPECT_TRUE(wait_until([&] { return buttons.size() == 2 && visible_boxes().empty(); }));
+  ASSERT_EQ(buttons.size(), 2u);
+  // Mnemonics aside ("是(&Y)"), the words are Chinese.
+  const auto plain = [](QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\(?&.\\)?")));
+  };
+  ASSERT_EQ(buttons[0].size(), 2);
+  EXPECT_EQ(plain(buttons[0][0]), QString::fromUtf8("否")) << buttons[0].join(' ').toStdString();
+  EXPECT_EQ(plain(buttons[0][1]), QString::fromUtf8("是")) << buttons[0].join(' ').toStdString();
+  ASSERT_EQ(buttons[1].size(), 1);
+  EXPECT_EQ(plain(buttons[1][0]), QString::fromUtf8("确定")) << buttons[1][0].toStdString();
 }
 
 TEST(QtHost, DisplayModeIsThePrimaryScreensFromAnyThread) {

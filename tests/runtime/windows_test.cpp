@@ -27,26 +27,48 @@ std::vector<WindowTemplate> three_windows() {
   return {main, splash, coupon};
 }
 
-TEST(Placement, WindowsAreCentredOnThePrimaryScreenHalvesTowardZero) {
+TEST(Placement, CentredOnThePrimaryScreenAndNeverOffItsFreePart) {
   struct Case {
     int screen_w, screen_h;
+    ScreenRect free;  // the whole screen when empty
     WindowId window;
     int left, top;
   };
   const Case cases[] = {
-      {1920, 1080, main_w, 427, 119},   {1920, 1080, splash_w, 760, 390},
-      {1920, 1080, coupon_w, 772, 502}, {1360, 768, main_w, 147, -37},
-      {1360, 768, splash_w, 480, 234},  {1360, 768, coupon_w, 492, 346},
-      {1025, 601, main_w, -20, -120},  // -20.0 and -120.5: toward zero
-      {1, 1, splash_w, -199, -149},
+      {1920, 1080, {}, main_w, 427, 119},
+      {1920, 1080, {}, splash_w, 760, 390},
+      {1920, 1080, {}, coupon_w, 772, 502},
+      {1360, 768, {}, splash_w, 480, 234},
+      {1360, 768, {}, coupon_w, 492, 346},
+      {1025, 1001, {}, splash_w, 312, 350},  // 312.5 and 350.5: toward zero
+      // Too wide or too high for the screen: that edge stays on it, the other is centred.
+      {1025, 1001, {}, main_w, 0, 79},
+      {1360, 768, {}, main_w, 147, 0},
+      {1280, 720, {}, main_w, 107, 0},
+      // Too big both ways: the top left corner stays on the screen.
+      {1, 1, {}, splash_w, 0, 0},
+      // A task bar below: the window fits above it and keeps clear of it.
+      {1366, 768, {0, 0, 1366, 728}, splash_w, 483, 234},
+      {1366, 768, {0, 0, 1366, 728}, main_w, 150, 0},
+      // A panel at the top and one at the left: centred where that is free, moved in where not.
+      {1440, 900, {0, 40, 1440, 860}, main_w, 187, 40},
+      {1920, 1080, {0, 900, 1920, 180}, splash_w, 760, 900},
+      {1920, 1080, {1700, 0, 220, 1080}, coupon_w, 1700, 502},
+      // A window whose bottom would cover the task bar moves up, off it.
+      {1024, 768, {0, 0, 1024, 700}, main_w, 0, 0},
+      {800, 600, {0, 0, 800, 400}, splash_w, 200, 100},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen_w << "x" << c.screen_h << " free " << c.free.left
+                                    << "," << c.free.top << " " << c.free.width << "x"
+                                    << c.free.height << " window " << static_cast<int>(c.window));
     RecordingHost& host = start_runtime(three_windows());
     host.set_display_mode({32, c.screen_w, c.screen_h, 60});
+    if (!c.free.empty()) host.set_available_area(c.free);
     ASSERT_TRUE(load_window(c.window));
     const WindowPlace place = window_place(c.window);
-    EXPECT_EQ(place.left, c.left) << c.screen_w << "x" << c.screen_h;
-    EXPECT_EQ(place.top, c.top) << c.screen_w << "x" << c.screen_h;
+    EXPECT_EQ(place.left, c.left);
+    EXPECT_EQ(place.top, c.top);
     EXPECT_EQ(get_property_int(c.window, nullptr, Prop::left), c.left);
     EXPECT_EQ(get_property_int(c.window, nullptr, Prop::top), c.top);
   }
