@@ -1,5 +1,6 @@
+#include "browser/compact.h"
+
 #include "browser/globals.h"
-#include "browser/splash.h"
 #include "forms/names.h"
 #include "kit/kit.h"
 

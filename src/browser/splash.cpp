@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "browser/compact.h"
+#include "browser/display_mode.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/home.h"
@@ -48,15 +50,6 @@ bool normal_window_fits() {
 int splash_give_up_ms() { return g_give_up_ms.load(); }
 
 void set_splash_give_up_ms(int ms) { g_give_up_ms = ms; }
-
-void query_display_mode(int* bits_per_pixel, int* width, int* height, int* frequency) {
-  const DisplayMode mode = current_display_mode();
-  const auto low16 = [](int v) { return static_cast<int>(static_cast<unsigned>(v) & 0xFFFFu); };
-  if (bits_per_pixel != nullptr) *bits_per_pixel = low16(mode.bits_per_pixel);
-  if (width != nullptr) *width = low16(mode.width);
-  if (height != nullptr) *height = low16(mode.height);
-  if (frequency != nullptr) *frequency = low16(mode.frequency);
-}
 
 void on_splash_created() {
   g_splash_created = Clock::now();

@@ -1,9 +1,7 @@
-// The splash window: the display measured once, the loading progress mirrored.
+// The splash window: the layout chosen once for the display, the loading progress mirrored.
+// Its handlers are bound in handlers.h.
 #pragma once
 
-// Each output given receives the low 16 bits of the current display mode's field.
-void query_display_mode(int* bits_per_pixel, int* width, int* height, int* frequency);
-void apply_compact_layout();
 // Time after which the splash window stops waiting for a home load that has not begun (its
 // worker could not be started). A load that has begun is waited for: the HTTP routine's own
 // time-outs decide when its transfer is dead.
