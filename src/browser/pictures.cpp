@@ -87,7 +87,7 @@ void load_page_pictures() {
   });
 
   for (std::size_t k = 0; read && k < page.addresses.size(); ++k) {
-    // Once the list is emptied or paged, the pages in view are another loader's.
+    // Once the list is emptied or paged, the page in view is another loader's.
     if (runtime_stop_flag().load() || page.view != page_view()) break;
     const Text& address = page.addresses[k];
     if (address.empty()) continue;
