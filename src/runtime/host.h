@@ -14,6 +14,7 @@
 class Host {
  public:
   virtual ~Host() = default;
+  // The address in UTF-8. Only absolute http and https addresses are opened.
   virtual void open_url(const std::string& url) = 0;
   // Shows a box and returns at once; on_closed runs on the UI thread when it has closed (by
   // the user, or by itself after delay_ms when that is above 0). UI thread only.
@@ -66,8 +67,8 @@ class RecordingHost : public Host {
   void set_display_mode(DisplayMode mode);
   void set_yes_no_answer(int answer);
   void set_hold_boxes(bool hold);
-  void close_boxes();                    // closes every held box (UI thread or any thread)
-  void click_tray(int code);             // delivers a tray_notify code
+  void close_boxes();         // closes every held box (UI thread or any thread)
+  void click_tray(int code);  // delivers a tray_notify code
   // Every call in order, one line each, for tests that check the order of effects.
   std::vector<std::string> log() const;
 
