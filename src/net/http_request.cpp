@@ -240,9 +240,9 @@ bool is_credential_line(std::string_view line) {
 // libcurl from adding lines of its own that the text does not hold.
 //
 // Through a proxy the request also asks every cache on the way for the origin's reply
-// ("Pragma: no-cache" for HTTP/1.0 caches, "Cache-Control: no-cache" for HTTP/1.1 ones), as
-// WinINet's INTERNET_FLAG_RELOAD does, each unless the caller's text holds that header already.
-// These lines go on the wire only: the completed header text handed back stays the Part's.
+// ("Pragma: no-cache" for HTTP/1.0 caches, "Cache-Control: no-cache" for HTTP/1.1 ones), each
+// unless the caller's text holds that header already. Like Host, these lines go on the wire
+// only: they are not added to the completed header text handed back.
 Slist header_list(const std::vector<Text>& lines, bool other_origin, bool through_proxy) {
   curl_slist* list = nullptr;
   auto append = [&list](const std::string& line) {
