@@ -35,13 +35,15 @@ constexpr int max_redirects = 20;
 constexpr std::size_t raw_header_size = 5000;
 // Larger reads than libcurl's 16 KiB default: an eighth of the system calls for big bodies.
 constexpr long receive_buffer_size = 128 * 1024;
-// Room for the body is made ahead of the bytes only as far as losing it is cheap: a declared
-// Content-Length is believed up to first_reserve at once, and beyond that the room grows with
-// what has really arrived, to growth_factor times it (twice that for the last step). A server
-// that declares far more than it sends so costs at most first_reserve of address space, and
-// a body whose length was declared truly is copied only while it is small next to its size.
-constexpr std::size_t first_reserve = std::size_t{4} << 20;
-constexpr std::size_t growth_factor = 8;
+// Room for the body is made ahead of the bytes only as far as losing it is cheap. Before any
+// of them has come, a declared Content-Length is believed up to first_reserve; after that the
+// room grows with what has really arrived, to growth_factor times it, and to all of the
+// declared length once that is within twice as much. A server that declares far more than it
+// sends so holds at most first_reserve. The steps are few and large because every block that
+// a body passes through is fresh memory written twice, and first touches of fresh pages are
+// what a large transfer spends its time on: a 64 MB body moves once, after its first 128 KiB.
+constexpr std::size_t first_reserve = std::size_t{128} << 10;
+constexpr std::size_t growth_factor = 256;
 // A body up to this size gives back room made for bytes that never came.
 constexpr std::size_t max_shrink_copy = std::size_t{1} << 20;
 
@@ -384,12 +386,30 @@ std::optional<Text> header_in(std::string_view block, std::string_view name) {
 
 // A large body is written into fresh memory, and first touches of 4 KiB pages cost more than
 // the transfer itself; 2 MiB pages make that a few dozen faults.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+// What the allocator keeps in front of and behind a large block of its own mapping: glibc
+// maps a request of a whole number of 2 MiB pages less this much as exactly those pages,
+// which Linux places on a 2 MiB boundary, so that huge pages can back all of the block.
+constexpr std::size_t allocator_slack = 32;
+
+// Room for at least `bytes`: from 2 MiB up, whole huge pages less the allocator's slack.
+std::size_t room_for(std::size_t bytes) {
+  if (bytes < huge_page) return bytes;
+  return (bytes + allocator_slack + huge_page - 1) / huge_page * huge_page - allocator_slack;
+}
+
 void prefer_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-  if (size < 2 * huge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+  if (size < huge_page) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t mask = huge_page - 1;
+  // The huge pages within the block, and those that it fills but for the allocator's slack
+  // (its own mapping, so advice there touches nothing else).
+  std::uintptr_t begin = (start + mask) & ~mask;
+  if (begin - start > huge_page - allocator_slack) begin -= huge_page;
+  const std::uintptr_t stop = start + size;
+  std::uintptr_t end = stop & ~mask;
+  if (stop != end && end + huge_page - stop <= allocator_slack) end += huge_page;
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
@@ -402,7 +422,7 @@ void make_room(Bytes& body, std::size_t wanted, std::size_t ahead) {
     try {
       // The new room is marked for huge pages before the bytes so far are copied into it.
       Bytes grown;
-      grown.reserve(ahead);
+      grown.reserve(ahead == wanted ? wanted : room_for(ahead));
       prefer_huge_pages(grown.data(), grown.capacity());
       grown.insert(grown.end(), body.begin(), body.end());
       body.swap(grown);
@@ -419,8 +439,8 @@ void make_room(Bytes& body, std::size_t wanted, std::size_t ahead) {
 // The room to make for a body whose bytes so far, with the chunk in hand, are `wanted`.
 std::size_t room_ahead(const Exchange& x, std::size_t wanted) {
   if (x.declared >= wanted) {
-    // Toward the declared length, growth_factor times what came; all of it once that is
-    // less than twice as much, so that no large copy is left for the last few bytes.
+    // All of the declared length once it is within twice the grown room, so that no large
+    // copy is left for the last few bytes.
     const std::size_t grown = std::max(first_reserve, growth_factor * wanted);
     return x.declared / 2 <= grown ? x.declared : grown;
   }
@@ -448,7 +468,7 @@ void on_final_headers(Exchange& x) {
           std::min<unsigned long long>(value, std::numeric_limits<std::size_t>::max() / 2));
       const std::size_t first = std::min(x.declared, first_reserve);
       try {
-        make_room(x.body, first, first);
+        make_room(x.body, 0, first);
       } catch (const std::exception&) {
         // Nothing is lost: the room is made again as the bytes come.
       }
