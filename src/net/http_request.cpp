@@ -8,14 +8,18 @@
 #include <curl/curl.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,8 +35,17 @@ constexpr int max_redirects = 20;
 constexpr std::size_t raw_header_size = 5000;
 // Larger reads than libcurl's 16 KiB default: an eighth of the system calls for big bodies.
 constexpr long receive_buffer_size = 128 * 1024;
-// A Content-Length above this is not trusted enough to reserve memory for it ahead.
-constexpr curl_off_t max_reserve = curl_off_t{512} << 20;
+// Room for the body is made ahead of the bytes only as far as losing it is cheap. Before any
+// of them has come, a declared Content-Length is believed up to first_reserve; after that the
+// room grows with what has really arrived, to growth_factor times it, and to all of the
+// declared length once that is within twice as much. A server that declares far more than it
+// sends so holds at most first_reserve. The steps are few and large because every block that
+// a body passes through is fresh memory written twice, and first touches of fresh pages are
+// what a large transfer spends its time on: a 64 MB body moves once, after its first 128 KiB.
+constexpr std::size_t first_reserve = std::size_t{128} << 10;
+constexpr std::size_t growth_factor = 256;
+// A body up to this size gives back room made for bytes that never came.
+constexpr std::size_t max_shrink_copy = std::size_t{1} << 20;
 
 std::atomic<long> g_connect_ms{default_connect_ms};
 std::atomic<long> g_low_speed_seconds{default_low_speed_seconds};
@@ -207,6 +220,17 @@ CompletedHeaders complete_headers(const Text& headers, std::string_view url,
   return done;
 }
 
+// Whether one of the lines is a header called `name`, in any letter case.
+bool has_header(const std::vector<Text>& lines, std::string_view name) {
+  const Text wanted = ascii_lower(name);
+  for (const Text& line : lines) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    if (ascii_lower(trim_both_ends(std::string_view(line).substr(0, colon))) == wanted) return true;
+  }
+  return false;
+}
+
 bool is_credential_line(std::string_view line) {
   const Text name = ascii_lower(trim_both_ends(line.substr(0, line.find(':'))));
   return name == "cookie" || name == "authorization";
@@ -216,7 +240,12 @@ bool is_credential_line(std::string_view line) {
 // a header), so those go as "X;", which it sends as "X:". Lines without a name and colon are
 // not headers and are not sent. Empty "Accept:", "Content-Type:" and "Expect:" entries keep
 // libcurl from adding lines of its own that the text does not hold.
-Slist header_list(const std::vector<Text>& lines, bool other_origin) {
+//
+// Through a proxy the request also asks every cache on the way for the origin's reply
+// ("Pragma: no-cache" for HTTP/1.0 caches, "Cache-Control: no-cache" for HTTP/1.1 ones), each
+// unless the caller's text holds that header already. Like Host, these lines go on the wire
+// only: they are not added to the completed header text handed back.
+Slist header_list(const std::vector<Text>& lines, bool other_origin, bool through_proxy) {
   curl_slist* list = nullptr;
   auto append = [&list](const std::string& line) {
     curl_slist* grown = curl_slist_append(list, line.c_str());
@@ -232,6 +261,12 @@ Slist header_list(const std::vector<Text>& lines, bool other_origin) {
     if (colon == std::string::npos || colon == 0) continue;
     const bool empty_value = line.find_first_not_of(" \t", colon + 1) == std::string::npos;
     ok = ok && append(empty_value ? line.substr(0, colon) + ";" : line);
+  }
+  if (through_proxy) {
+    for (const char* no_cache : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
+      const std::string_view line(no_cache);
+      if (!has_header(lines, line.substr(0, line.find(':')))) ok = ok && append(no_cache);
+    }
   }
   for (const char* suppressed : {"Accept:", "Content-Type:", "Expect:"}) {
     ok = ok && append(suppressed);
@@ -318,7 +353,7 @@ struct Exchange {
   bool may_follow = false;
   bool end_at_headers = false;  // a HEAD that sent a body: libcurl would wait for one back
   Bytes body;
-  bool reserved = false;
+  std::size_t declared = 0;  // the final response's Content-Length; 0 when none was given
 
   Text block;  // the response whose header lines are coming in
   bool block_open = false;
@@ -351,72 +386,144 @@ std::optional<Text> header_in(std::string_view block, std::string_view name) {
 
 // A large body is written into fresh memory, and first touches of 4 KiB pages cost more than
 // the transfer itself; 2 MiB pages make that a few dozen faults.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+// What the allocator keeps in front of and behind a large block of its own mapping: glibc
+// maps a request of a whole number of 2 MiB pages less this much as exactly those pages,
+// which Linux places on a 2 MiB boundary, so that huge pages can back all of the block.
+constexpr std::size_t allocator_slack = 32;
+
+// Room for at least `bytes`: from 2 MiB up, whole huge pages less the allocator's slack.
+std::size_t room_for(std::size_t bytes) {
+  if (bytes < huge_page) return bytes;
+  return (bytes + allocator_slack + huge_page - 1) / huge_page * huge_page - allocator_slack;
+}
+
 void prefer_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-  if (size < 2 * huge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+  if (size < huge_page) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t mask = huge_page - 1;
+  // The huge pages within the block, and those that it fills but for the allocator's slack
+  // (its own mapping, so advice there touches nothing else).
+  std::uintptr_t begin = (start + mask) & ~mask;
+  if (begin - start > huge_page - allocator_slack) begin -= huge_page;
+  const std::uintptr_t stop = start + size;
+  std::uintptr_t end = stop & ~mask;
+  if (stop != end && end + huge_page - stop <= allocator_slack) end += huge_page;
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 
+// Makes room for `wanted` bytes of body, trying `ahead` (at least `wanted`) first. Room ahead
+// that cannot be had is given up step by step; only the bytes that really came must fit.
+// Throws std::bad_alloc or std::length_error when even they do not.
+void make_room(Bytes& body, std::size_t wanted, std::size_t ahead) {
+  for (;;) {
+    try {
+      // The new room is marked for huge pages before the bytes so far are copied into it.
+      Bytes grown;
+      grown.reserve(ahead == wanted ? wanted : room_for(ahead));
+      prefer_huge_pages(grown.data(), grown.capacity());
+      grown.insert(grown.end(), body.begin(), body.end());
+      body.swap(grown);
+      return;
+    } catch (const std::bad_alloc&) {
+      if (ahead == wanted) throw;
+    } catch (const std::length_error&) {
+      if (ahead == wanted) throw;
+    }
+    ahead = wanted + (ahead - wanted) / 4;
+  }
+}
+
+// The room to make for a body whose bytes so far, with the chunk in hand, are `wanted`.
+std::size_t room_ahead(const Exchange& x, std::size_t wanted) {
+  if (x.declared >= wanted) {
+    // All of the declared length once it is within twice the grown room, so that no large
+    // copy is left for the last few bytes.
+    const std::size_t grown = std::max(first_reserve, growth_factor * wanted);
+    return x.declared / 2 <= grown ? x.declared : grown;
+  }
+  // No length, or more than declared: the usual doubling.
+  return std::max(wanted, 2 * x.body.capacity());
+}
+
 void on_final_headers(Exchange& x) {
-  x.complete = true;
   x.final_block = x.block;
+  x.complete = true;
   if (x.may_follow && is_redirect(x.status)) {
     if (auto location = header_in(x.block, "location:"); location && !location->empty()) {
       x.next = redirect_target(*x.hop, *location, x.status);
     }
   }
   if (x.next || x.hop->method == http_head) return;
-  // The body is held once: when the server says how much is coming, make room for it ahead.
+  // The body is held once: when the server says how much is coming, make room for it ahead,
+  // as far as that is cheap (see first_reserve).
   if (auto length = header_in(x.block, "content-length:")) {
     char* end = nullptr;
-    const long long value = std::strtoll(length->c_str(), &end, 10);
-    if (end != length->c_str() && value > 0 && value <= max_reserve) {
-      x.body.reserve(static_cast<std::size_t>(value));
-      x.reserved = true;
-      prefer_huge_pages(x.body.data(), x.body.capacity());
+    errno = 0;
+    const unsigned long long value = std::strtoull(length->c_str(), &end, 10);
+    if (end != length->c_str() && errno == 0 && length->front() != '-' && value > 0) {
+      x.declared = static_cast<std::size_t>(
+          std::min<unsigned long long>(value, std::numeric_limits<std::size_t>::max() / 2));
+      const std::size_t first = std::min(x.declared, first_reserve);
+      try {
+        make_room(x.body, 0, first);
+      } catch (const std::exception&) {
+        // Nothing is lost: the room is made again as the bytes come.
+      }
     }
   }
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+// The callbacks below run inside libcurl, which is C: no exception may leave them. Memory
+// that cannot be had ends the transfer (a non-zero return tells libcurl so), and the reply
+// stays as far as it came, as for any read that fails part-way.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto& x = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
   if (stopping()) return 0;
   if (x.complete) return length;  // trailers of a chunked body
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (!x.block_open) {
-    x.block.clear();
-    x.block_open = true;
+  try {
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (!x.block_open) {
+      x.block.clear();
+      x.block_open = true;
+    }
+    x.block.append(line).append("\r\n");
+    if (!line.empty()) return length;
+    // The blank line that ends a response's header block.
+    x.block_open = false;
+    x.status = status_of(x.block);
+    if (x.status >= 100 && x.status < 200) return length;  // an interim reply; the real one follows
+    on_final_headers(x);
+  } catch (...) {
+    return 0;
   }
-  x.block.append(line).append("\r\n");
-  if (!line.empty()) return length;
-  // The blank line that ends a response's header block.
-  x.block_open = false;
-  x.status = status_of(x.block);
-  if (x.status >= 100 && x.status < 200) return length;  // an interim reply; the real one follows
-  on_final_headers(x);
   // Ending the transfer here makes libcurl report a write error, which nobody examines.
   return x.end_at_headers ? 0 : length;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto& x = *static_cast<Exchange*>(user);
   const std::size_t length = size * count;
   if (stopping()) return 0;
-  if (!x.next) {
-    const auto* bytes =
-        reinterpret_cast<const std::uint8_t*>(data);  // one memcpy, no per-byte loop
+  if (x.next) return length;  // a redirect's own body is not kept
+  try {
+    const std::size_t wanted = x.body.size() + length;
+    if (wanted > x.body.capacity()) make_room(x.body, wanted, room_ahead(x, wanted));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);  // one memcpy
     x.body.insert(x.body.end(), bytes, bytes + length);
+  } catch (...) {
+    return 0;
   }
   return length;
 }
 
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return stopping(); }
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  return stopping();
+}
 
 struct Plan {
   Text agent;  // for CURLOPT_USERAGENT, which a proxy's CONNECT also uses
@@ -425,6 +532,11 @@ struct Plan {
   bool cookie_store = false;
   const Bytes* body = nullptr;
 };
+
+// The proxy serves every protocol for an https URL, and only http otherwise.
+bool through_proxy(const Plan& plan, const Hop& hop) {
+  return !plan.proxy.empty() && (plan.proxy_for_https || !hop.origin.secure);
+}
 
 bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_slist* headers,
                Exchange& x) {
@@ -440,7 +552,7 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   if (curl_url_set(url, CURLUPART_PATH, cookie_path(hop.target).c_str(), 0) != CURLUE_OK) {
     curl_url_set(url, CURLUPART_PATH, "/", 0);
   }
-  const bool use_proxy = !plan.proxy.empty() && (plan.proxy_for_https || !o.secure);
+  const bool use_proxy = through_proxy(plan, hop);
   Text target = escape_bytes(hop.target, true, false);
   if (use_proxy && !o.secure) {
     // A plain proxy is asked for the absolute URL.
@@ -510,17 +622,22 @@ Reply exchange(CURL* easy, CURLU* url, Hop hop, const Plan& plan,
   const Origin first = hop.origin;
   for (int redirects = 0;; ++redirects) {
     if (stopping()) return {};
-    Slist headers = header_list(header_lines, !(hop.origin == first));
+    Slist headers = header_list(header_lines, !(hop.origin == first), through_proxy(plan, hop));
     Exchange x;
     x.hop = &hop;
     x.may_follow = !no_redirect && redirects < max_redirects;
     if (!headers || !configure(easy, url, hop, plan, headers.get(), x)) return {};
     curl_easy_perform(easy);
     // Only a reply without a complete header block counts as a failed send; a body cut short
-    // (reset, time-out, stop) is returned as far as it came.
+    // (reset, time-out, stop, no memory for more) is returned as far as it came.
     if (!x.complete) return {};
     if (!x.next) {
-      if (x.reserved && x.body.capacity() > 2 * x.body.size()) x.body.shrink_to_fit();
+      // Room made ahead for bytes that never came goes back when that takes a small copy. A
+      // large body keeps it (untouched room is address space, not memory): the copy would hold
+      // the body twice for a moment.
+      if (x.body.capacity() > 2 * x.body.size() && x.body.size() <= max_shrink_copy) {
+        x.body.shrink_to_fit();  // gives up quietly when the memory cannot be had
+      }
       return {true, std::move(x.final_block), std::move(x.body)};
     }
     hop = std::move(*x.next);

@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <cmath>
+#include <string_view>
 
 #include "runtime/internal.h"
 
@@ -26,18 +27,59 @@ ScreenRect screen_rect(const QRect& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// An absolute http or https address with a host, as the browser is to receive it; an invalid
+// QUrl for anything else. Blanks and control bytes are refused outright: they have no place in
+// an address and could split it. Bytes that are common in shop links but not allowed raw in a
+// URL (a bare "%", braces, "^", a backslash, a backtick, a double quote and the like) are
+// percent-encoded, and escapes already there are kept, so the browser asks for exactly the
+// address given. Non-ASCII text is left to QUrl: a host becomes its IDNA form, the rest UTF-8
+// escapes.
+QUrl web_address(const std::string& utf8) {
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x21 || b == 0x7F) return {};
+  }
+  const std::string lower = QByteArray::fromStdString(utf8.substr(0, 8)).toLower().toStdString();
+  if (!lower.starts_with("http://") && !lower.starts_with("https://")) return {};
+
+  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr std::string_view not_raw = "\"<>\\^`{|}";
+  QByteArray encoded;
+  encoded.reserve(static_cast<qsizetype>(utf8.size()));
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    const bool escape =
+        c == '%' ? !(i + 2 < utf8.size() && is_hex_digit(utf8[i + 1]) && is_hex_digit(utf8[i + 2]))
+                 : not_raw.find(c) != std::string_view::npos;
+    if (!escape) {
+      encoded += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    encoded += '%';
+    encoded += hex[b >> 4];
+    encoded += hex[b & 0x0F];
+  }
+  QUrl address = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+  if (!address.isValid() || address.host().isEmpty() ||
+      (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+    return {};
+  }
+  return address;
+}
+
 class QtHost : public Host {
  public:
   ~QtHost() override { delete tray_.data(); }
 
   void open_url(const std::string& url) override {
-    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     // Only web addresses leave for the browser, whole, never through a shell.
-    if (!address.isValid() || address.host().isEmpty()) return;
-    if (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https")) {
-      return;
-    }
-    QDesktopServices::openUrl(address);
+    const QUrl address = web_address(url);
+    if (address.isValid()) QDesktopServices::openUrl(address);
   }
 
   void show_box(const Text& title, const Text& text, int delay_ms,

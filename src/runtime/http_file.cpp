@@ -23,18 +23,27 @@ void init_curl_once() {
 
 bool stopping() { return runtime_stop_flag().load(std::memory_order_relaxed); }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+// The callbacks run inside libcurl, which is C: no exception may leave them. A body that
+// cannot be stored ends the transfer, which makes the read a failed one (nothing is returned).
+// No room is made ahead for a declared length: the body grows only as its bytes come.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   if (stopping()) return 0;
   auto& body = *static_cast<Bytes*>(user);
-  body.insert(body.end(), data, data + size * count);
+  try {
+    body.insert(body.end(), data, data + size * count);
+  } catch (...) {
+    return 0;
+  }
   return size * count;
 }
 
-std::size_t on_header(char*, std::size_t size, std::size_t count, void*) {
+std::size_t on_header(char*, std::size_t size, std::size_t count, void*) noexcept {
   return stopping() ? 0 : size * count;
 }
 
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return stopping(); }
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  return stopping();
+}
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }

@@ -226,7 +226,10 @@ std::atomic<RecordingHost*> g_recording_host{nullptr};
 }  // namespace
 
 RecordingHost& install_recording_host() {
-  auto host = std::make_unique<RecordingHost>();
+  return install_recording_host(std::make_unique<RecordingHost>());
+}
+
+RecordingHost& install_recording_host(std::unique_ptr<RecordingHost> host) {
   RecordingHost& ref = *host;
   g_recording_host = &ref;
   set_host(std::move(host));

@@ -2,6 +2,8 @@
 // through program_entry with a recording host while a driver thread acts as the user.
 #pragma once
 
+#include <QObject>
+#include <QUrl>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -116,8 +118,20 @@ inline constexpr const char* update_time = "2026-12-14 09:30";
 // pictures and the counter page.
 void fill_default_store(TestStore& store, int home_count = 3);
 
+// Takes the addresses that the desktop would hand to the browser, as the browser gets them,
+// in place of one (QDesktopServices::setUrlHandler). UI thread only.
+class BrowserStandIn : public QObject {
+  Q_OBJECT
+ public:
+  std::vector<std::string> urls;
+ public slots:
+  void open(const QUrl& url) { urls.push_back(url.toEncoded().toStdString()); }
+};
+
 // A fresh recording host, installed as the host.
 RecordingHost& install_recording_host();
+// The given recording host (of a class that may do more), installed as the host.
+RecordingHost& install_recording_host(std::unique_ptr<RecordingHost> host);
 
 struct RunOptions {
   // The driver starts once the main window exists; otherwise at once.

@@ -1,6 +1,7 @@
 #include "runtime/http_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "http_test_server.h"
 
@@ -41,6 +42,19 @@ TEST(HttpReadFile, ReturnsAnyStatusesBodyAndNothingOnFailure) {
     return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nshort", http_test::Then::reset};
   });
   EXPECT_TRUE(http_read_file(cut.url("/")).empty());
+}
+
+// A body larger than the memory left ends the read like any broken transfer, in a child
+// process under an address-space limit set here; the child goes on.
+TEST(HttpReadFile, ABodyBeyondTheMemoryLeftIsAFailedReadNotAnAbort) {
+  if (!http_test::address_space_limits_work()) GTEST_SKIP() << "sanitizers reserve the space";
+  const std::string big = response("200 OK", "", std::string(std::size_t{96} << 20, 'x'));
+  Server server([&big](const std::string&) { return Reply{big, http_test::Then::close}; });
+  const std::string url = server.url("/big");
+  const int status = http_test::run_with_address_space_headroom(
+      std::size_t{64} << 20, [&url] { return http_read_file(url).empty() ? 0 : 10; });
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the whole body fitted after all; 121: an exception";
 }
 
 }  // namespace

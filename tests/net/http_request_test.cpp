@@ -1,6 +1,8 @@
 #include "net/http_request.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <future>
@@ -250,6 +252,46 @@ TEST_F(HttpRequest, AProxyServesHttpUrlsWithTheAbsoluteUrl) {
   EXPECT_TRUE(origin.requests().empty());
 }
 
+// Through a proxy the request asks caches on the way for the origin's reply, with each
+// no-cache line that the caller's text does not hold in any letter case; never directly.
+TEST_F(HttpRequest, ThroughAProxyCachesAreAskedForTheOriginsReply) {
+  Server origin(answer(response("200 OK", "", "origin")));
+  Server proxy(answer(response("200 OK", "", "proxied")));
+  const std::string url = origin.url("/a?b=1");
+  const std::string no_cache = "Pragma: no-cache\r\nCache-Control: no-cache\r\n";
+  struct Case {
+    std::string headers;
+    std::string added;  // the lines after the completed text on the wire
+  };
+  const std::vector<Case> cases = {
+      {"", no_cache},
+      {"X-Pragma: 1", no_cache},
+      {"pragma: x", "Cache-Control: no-cache\r\n"},
+      {"X: 1\r\nCACHE-CONTROL: max-age=0", "Pragma: no-cache\r\n"},
+      {"Cache-Control: no-store\r\nPragma: no-cache", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers);
+    HttpRequestOptions options;
+    options.headers = c.headers;
+    options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+    EXPECT_EQ(as_string(http_request(url, &options)), "proxied");
+    const std::string completed = replaced(
+        c.headers.empty() ? default_lines : c.headers + "\r\n" + default_lines, "{URL}", url);
+    EXPECT_EQ(options.headers, completed) << "the lines are not handed back";
+    const std::string request = proxy.requests().back();
+    const std::size_t lines = request.find(c.headers.empty() ? "Accept: " : c.headers);
+    ASSERT_NE(lines, std::string::npos) << request;
+    EXPECT_EQ(request.substr(lines), completed + "\r\n" + c.added + "\r\n") << request;
+  }
+  EXPECT_EQ(proxy.requests().size(), cases.size());
+
+  // Directly, the request is as before.
+  EXPECT_EQ(as_string(http_request(url)), "origin");
+  ASSERT_EQ(origin.requests().size(), 1u);
+  EXPECT_EQ(origin.requests()[0].find("no-cache"), std::string::npos) << origin.requests()[0];
+}
+
 TEST_F(HttpRequest, AnHttpOnlyProxyIsLeftForAnHttpsRedirect) {
   Server tls_origin(answer(""));
   Server proxy(answer(
@@ -497,6 +539,56 @@ TEST_F(HttpRequest, AConnectionResetMidBodyKeepsTheBytesBeforeIt) {
   HttpRequestOptions options;
   EXPECT_EQ(as_string(http_request(server.url("/"), &options)), "0123456789");
   EXPECT_EQ(options.returned_headers, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+}
+
+// A reply that declares far more than it sends: what came is the body, and only that much
+// memory is held for long.
+TEST_F(HttpRequest, AReplyThatDeclaresFarMoreThanItSendsGivesWhatCame) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 500000000\r\n\r\n";
+  Server server([&head](const std::string&) { return Reply{head + "hello", Then::close}; });
+  HttpRequestOptions options;
+  const Bytes body = http_request(server.url("/"), &options);
+  EXPECT_EQ(as_string(body), "hello");
+  EXPECT_LE(body.capacity(), std::size_t{64} << 10);
+  EXPECT_EQ(options.returned_headers, head);
+}
+
+std::string pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+// Under an address-space limit set here, in a child process: the declared length cannot be
+// had at once, and a body larger than the memory left ends the transfer. Either way the child
+// carries on with the bytes that came, as after a read that failed part-way.
+TEST_F(HttpRequest, UnderAMemoryLimitAFetchKeepsWhatCameAndTheProcessGoesOn) {
+  if (!http_test::address_space_limits_work()) GTEST_SKIP() << "sanitizers reserve the space";
+  constexpr std::size_t headroom = std::size_t{64} << 20;
+  const std::string lying = "HTTP/1.1 200 OK\r\nContent-Length: 500000000\r\n\r\nhello";
+  const std::string big = response("200 OK", "", pattern(std::size_t{96} << 20));
+  Server server([&](const std::string& request) {
+    return Reply{request.starts_with("GET /big ") ? big : lying, Then::close};
+  });
+  const std::string lying_url = server.url("/lying");
+  const std::string big_url = server.url("/big");
+
+  const int status = http_test::run_with_address_space_headroom(headroom, [&] {
+    // The limit holds: room for the declared length cannot be had.
+    void* room =
+        ::mmap(nullptr, 500'000'000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room != MAP_FAILED) return 10;
+    if (as_string(http_request(lying_url)) != "hello") return 11;
+    const Bytes body = http_request(big_url);
+    if (body.empty() || body.size() >= (std::size_t{96} << 20)) return 12;
+    for (std::size_t i = 0; i < body.size(); i += 4093) {
+      if (body[i] != 'a' + i % 26) return 13;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "10: no limit in force; 11, 12, 13: not the bytes that came; 121: an exception";
 }
 
 // What a failed send leaves: completed headers and body handed back, 5000 spaces, no cookies.

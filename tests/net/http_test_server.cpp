@@ -3,11 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace http_test {
@@ -164,6 +168,50 @@ void Server::serve(int fd) {
     break;
   }
   ::close(fd);
+}
+
+bool address_space_limits_work() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
+int run_with_address_space_headroom(std::size_t headroom, const std::function<int()>& child) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int code = 120;
+    unsigned long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const auto page = static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * page + headroom;
+    if (pages > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0) {
+      try {
+        code = child();
+      } catch (...) {
+        code = 121;  // the test framework must not catch it and run on in the child
+      }
+    }
+    ::_exit(code);  // no destructors: they belong to the parent's threads
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
 }
 
 int closed_port() {

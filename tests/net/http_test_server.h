@@ -71,4 +71,14 @@ class Server {
 // A port on 127.0.0.1 that refuses connections: bound for a moment, then released.
 int closed_port();
 
+// Whether a process can run under an address-space limit here: AddressSanitizer and
+// ThreadSanitizer reserve terabytes of shadow memory up front.
+bool address_space_limits_work();
+
+// Runs `child` in a forked process whose address space may grow by at most `headroom` bytes
+// beyond what it holds at the fork; its result is the child's exit code. Returns the status
+// that waitpid reports. The child runs only the calling thread: it must not touch what the
+// other threads of the test own (a Server, for one).
+int run_with_address_space_headroom(std::size_t headroom, const std::function<int()>& child);
+
 }  // namespace http_test

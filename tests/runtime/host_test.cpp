@@ -171,10 +171,23 @@ TEST(QtHost, ClipboardTakesTheTextAsUnicode) {
 class UrlCatcher : public QObject {
   Q_OBJECT
  public:
-  QStringList urls;
+  std::vector<std::string> urls;  // as the browser gets them
  public slots:
-  void open(const QUrl& url) { urls.push_back(url.toString()); }
+  void open(const QUrl& url) { urls.push_back(url.toEncoded().toStdString()); }
 };
+
+// What reaches the browser, through the real host with a handler in place of the desktop.
+std::vector<std::string> opened_by_qt_host(const std::vector<std::string>& addresses) {
+  start_with_qt_host();
+  UrlCatcher catcher;
+  const char* schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto"};
+  for (const char* scheme : schemes) {
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+  }
+  for (const std::string& address : addresses) host().open_url(address);
+  for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  return catcher.urls;
+}
 
 TEST(QtHost, OnlyWebAddressesReachTheBrowser) {
   start_with_qt_host();
@@ -191,8 +204,72 @@ TEST(QtHost, OnlyWebAddressesReachTheBrowser) {
   for (const char* scheme : {"http", "https", "file", "ftp", "javascript", "mailto"}) {
     QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
   }
-  EXPECT_EQ(catcher.urls, QStringList({QStringLiteral("http://127.0.0.1:8642/shop/1.html"),
-                                       QStringLiteral("https://127.0.0.1/coupon?id=2")}));
+  EXPECT_EQ(catcher.urls, (std::vector<std::string>{"http://127.0.0.1:8642/shop/1.html",
+                                                    "https://127.0.0.1/coupon?id=2"}));
+}
+
+// Every absolute http(s) address with a host and without blanks or control bytes reaches the
+// browser as given: bytes not allowed raw in a URL are escaped, escapes already there kept.
+// The host takes UTF-8; the browser converts its GBK addresses before.
+TEST(QtHost, ShopLinksWithUnusualBytesReachTheBrowserAsGiven) {
+  struct Case {
+    std::string given;
+    std::string received;
+  };
+  const std::vector<Case> cases = {
+      {"http://shop.example.com/item?p={x}", "http://shop.example.com/item?p=%7Bx%7D"},
+      {"http://shop.example.com/50%off", "http://shop.example.com/50%25off"},
+      {"http://shop.example.com/100%", "http://shop.example.com/100%25"},
+      {"http://shop.example.com/a^b", "http://shop.example.com/a%5Eb"},
+      {"http://shop.example.com/a\\b\\", "http://shop.example.com/a%5Cb%5C"},
+      {"http://shop.example.com/a`b", "http://shop.example.com/a%60b"},
+      {"http://shop.example.com/q?s=\"red\"", "http://shop.example.com/q?s=%22red%22"},
+      {"http://shop.example.com/a|b<c>", "http://shop.example.com/a%7Cb%3Cc%3E"},
+      {"http://shop.example.com/a%2Fb?r=%3F%26&t=%e5%95%86",
+       "http://shop.example.com/a%2Fb?r=%3F%26&t=%E5%95%86"},
+      {"http://shop.example.com/x#top#2", "http://shop.example.com/x#top%232"},
+      {"https://u:p@shop.example.com:8443/p;v=1?a=1&b='!$()*,;=:@/?",
+       "https://u:p@shop.example.com:8443/p;v=1?a=1&b='!$()*,;=:@/?"},
+      {"HTTPS://Shop.Example.COM/Item", "https://shop.example.com/Item"},
+      {"http://shop.example.com/商品/女装?名=连衣裙",
+       "http://shop.example.com/%E5%95%86%E5%93%81/%E5%A5%B3%E8%A3%85?"
+       "%E5%90%8D=%E8%BF%9E%E8%A1%A3%E8%A3%99"},
+      {"http://商店.example/x", "http://xn--czrs0t.example/x"},
+      {"http://127.0.0.1:8642/shop/1.html", "http://127.0.0.1:8642/shop/1.html"},
+  };
+  std::vector<std::string> given;
+  std::vector<std::string> received;
+  for (const Case& c : cases) {
+    given.push_back(c.given);
+    received.push_back(c.received);
+  }
+  EXPECT_EQ(opened_by_qt_host(given), received);
+}
+
+TEST(QtHost, EverythingElseIsRefused) {
+  EXPECT_EQ(opened_by_qt_host({
+                "",
+                "shop.example.com/x",
+                "//shop.example.com/x",
+                "file:///etc/passwd",
+                "javascript:alert(1)",
+                "mailto:a@shop.example.com",
+                "ftp://shop.example.com/x",
+                "http:x",
+                "http://",
+                "http:///x",
+                "http://@/x",
+                "http://shop.example.com/a b",
+                " http://shop.example.com/",
+                "http://shop.example.com/a\tb",
+                "http://shop.example.com/a\nb",
+                "http://shop.example.com/a\rb",
+                "http://shop.example.com/a\x7f",
+                std::string("http://shop.example.com/a\0b", 27),
+                "http://shop.example.com:99999/x",
+                "http://sh{o}p.example.com/x",  // no host name
+            }),
+            std::vector<std::string>());
 }
 
 }  // namespace
