@@ -57,7 +57,7 @@ thread_local int t_batch_depth = 0;
 
 // A drain hands the thread back to Qt after this long, so that a flood of work from the
 // workers cannot starve painting and input.
-constexpr auto drain_budget = std::chrono::milliseconds(8);
+constexpr auto drain_budget = std::chrono::milliseconds(5);
 
 void wake() {
   const std::uint64_t one = 1;
