@@ -22,6 +22,18 @@ std::map<std::string, int> picture_requests(const TestStore& store, std::size_t 
   return out;
 }
 
+// Puts ten 吃货 products on the store, holds the file and clicks 吃货; returns the products once
+// the click's download has reached the store (and so the list has been emptied).
+std::vector<Product> click_held_food(TestStore& store) {
+  const std::vector<Product> food = numbered_products("food", 10, &store);
+  put_catalogue(store, "/chihuo.dat", food);
+  store.hold("/chihuo.dat");
+  const int before = store.request_count("/chihuo.dat");
+  click(main_w, ctl::吃货_按钮);
+  EXPECT_TRUE(wait_for([&] { return store.request_count("/chihuo.dat") == before + 1; }));
+  return food;
+}
+
 // A press on 下一页 while 吃货 downloads acts on the emptied list: the last-page box and 1/1.
 // When the download ends, 吃货 comes up on its first page.
 TEST(SlowStore, PagingDuringACategoryDownloadActsOnTheEmptiedList) {
@@ -30,12 +42,7 @@ TEST(SlowStore, PagingDuringACategoryDownloadActsOnTheEmptiedList) {
   RecordingHost& host = install_recording_host();
   run_program(store, [&] {
     ASSERT_TRUE(wait_main_shown());
-    const std::vector<Product> food = numbered_products("food", 10, &store);
-    put_catalogue(store, "/chihuo.dat", food);
-    store.hold("/chihuo.dat");
-    const int before = store.request_count("/chihuo.dat");
-    click(main_w, ctl::吃货_按钮);
-    ASSERT_TRUE(wait_for([&] { return store.request_count("/chihuo.dat") == before + 1; }));
+    const std::vector<Product> food = click_held_food(store);
     EXPECT_EQ(list_item_count(), 0);
 
     click(main_w, ctl::后一页按钮);
@@ -116,12 +123,8 @@ TEST(SlowStore, HomeThenPageWhileACategoryDownloads) {
   install_recording_host();
   run_program(store, [&] {
     ASSERT_TRUE(wait_main_shown());
-    const std::vector<Product> food = numbered_products("food", 10, &store);
-    put_catalogue(store, "/chihuo.dat", food);
-    store.hold("/chihuo.dat");
     const std::size_t from = store.requests().size();
-    click(main_w, ctl::吃货_按钮);
-    ASSERT_TRUE(wait_for([&] { return store.request_count("/chihuo.dat") == 2; }));
+    click_held_food(store);
     click(main_w, ctl::首页_按钮);
     // A press that finds the home fill still appending waits for it and pages its list.
     ASSERT_TRUE(wait_for([] { return list_item_count() == 20; }));
