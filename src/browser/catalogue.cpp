@@ -74,13 +74,17 @@ const CategoryOrder& search_order() {
 
 std::string store_url(std::string_view path) { return settings().store_url + std::string(path); }
 
-Text fetch_store_text(std::string_view path) {
-  const Bytes body = http_request(store_url(path));
+Text fetch_store_text(std::string_view path, long time_limit_ms) {
+  HttpRequestOptions options;
+  options.time_limit_ms = time_limit_ms;
+  const Bytes body = http_request(store_url(path), &options);
   return unwrap_payload(to_text(body), settings().unwrap_key);
 }
 
-TextArray fetch_catalogue(std::string_view path) {
-  return split_text(fetch_store_text(path), texts::record_separator);
+std::optional<TextArray> fetch_catalogue(std::string_view path) {
+  const Text text = fetch_store_text(path);
+  if (text.empty()) return std::nullopt;
+  return split_text(text, texts::record_separator);
 }
 
 ProductRecord read_product_record(std::string_view piece) {

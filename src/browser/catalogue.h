@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +39,13 @@ const CategoryOrder& search_order();
 // The store's base URL followed by the path.
 std::string store_url(std::string_view path);
 // Steps 1 to 3 of the fetch chain: download, text up to the first zero byte, unwrap. "" when
-// nothing usable arrived.
-Text fetch_store_text(std::string_view path);
-// The whole chain for a catalogue file: its pieces split at "|".
-TextArray fetch_catalogue(std::string_view path);
+// nothing usable arrived. A time limit above 0 gives up on a store that has not delivered the
+// file within that many milliseconds in all.
+Text fetch_store_text(std::string_view path, long time_limit_ms = 0);
+// The whole chain for a catalogue file: its pieces split at "|"; nothing when no usable file
+// arrived (store unreachable, an error page, a file not wrapped with our tag), so that a failed
+// download never stands in for records stored before.
+std::optional<TextArray> fetch_catalogue(std::string_view path);
 
 // Every piece but the last is a record: pieces - 1, so -1 for no piece at all.
 inline int record_count(const TextArray& pieces) { return static_cast<int>(pieces.size()) - 1; }

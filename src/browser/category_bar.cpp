@@ -1,5 +1,9 @@
 #include "browser/category_bar.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "browser/catalogue.h"
 #include "browser/fill_order.h"
 #include "browser/handlers.h"
@@ -25,22 +29,47 @@ void on_category_clicked() {
   }
   if (row->mode != CategoryMode::download_on_click) return;
   move_underline(row->button);
-  ask_for_fill(row->records);
-  start_thread(row->worker);
+  const FillRequest request = ask_for_fill(row->records);
+  if (!start_thread(row->worker)) withdraw_fill(request);
 }
 
-void load_category(std::string_view file, RecordArray& records) {
-  ListFill fill(&records);
-  fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
-  const RecordSnapshot pieces = records.replace(fetch_catalogue(file));
-  if (!fill.append_turn()) return;
+namespace {
+
+// The list of a download that failed stays empty, which would read as "no products here".
+void say_category_failed() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::category_load_failed, 0);
+}
+
+// Lists the fetched records; true when the fill was still the list's at its end.
+bool list_category(ListFill& fill, const RecordSnapshot& pieces) {
+  if (!fill.append_turn()) return false;
   if (!append_products(fill, record_count(*pieces),
                        [&pieces](int i) -> const Text& { return element(*pieces, i); })) {
-    return;
+    return false;
   }
   read_page_state();
   write_page_label();
   start_picture_loader();
+  return true;
+}
+
+}  // namespace
+
+void load_category(std::string_view file, RecordArray& records) {
+  bool failed = false;
+  {
+    ListFill fill(&records);
+    fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
+    std::optional<TextArray> fetched = fetch_catalogue(file);
+    failed = !fetched;
+    // A failed download keeps the records stored before (the search still finds them) and
+    // lists nothing.
+    const RecordSnapshot pieces =
+        fetched ? records.replace(std::move(*fetched)) : std::make_shared<const TextArray>();
+    if (!list_category(fill, pieces)) return;
+  }
+  // Once the list is let go: the box holds up nothing but this worker.
+  if (failed) say_category_failed();
 }
 
 void on_nine_nine_clicked() {

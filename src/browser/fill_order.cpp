@@ -1,26 +1,41 @@
 #include "browser/fill_order.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 
 #include "browser/product_list.h"
 #include "runtime/runtime.h"
 
 namespace {
 
-std::atomic<std::uint64_t> g_fills_asked{0};
-
 std::mutex g_asked_mutex;
+std::uint64_t g_fills_asked = 0;                           // ranks handed out so far
 std::map<const void*, std::deque<std::uint64_t>> g_asked;  // ranks not yet taken, by kind
+std::set<std::uint64_t> g_withdrawn;                       // ranks whose worker never started
+// The latest rank still standing: the fill the user asked for last.
+std::atomic<std::uint64_t> g_latest{0};
 
-std::uint64_t take_rank(const void* kind) {
+struct Rank {
+  std::uint64_t number;
+  bool asked;
+};
+
+// With g_asked_mutex held.
+std::uint64_t new_rank() {
+  g_latest = ++g_fills_asked;
+  return g_fills_asked;
+}
+
+Rank take_rank(const void* kind) {
   std::lock_guard lock(g_asked_mutex);
   auto it = g_asked.find(kind);
-  if (it == g_asked.end() || it->second.empty()) return g_fills_asked.fetch_add(1) + 1;
+  if (it == g_asked.end() || it->second.empty()) return {new_rank(), false};
   const std::uint64_t rank = it->second.front();
   it->second.pop_front();
-  return rank;
+  return {rank, true};
 }
 
 }  // namespace
@@ -44,26 +59,30 @@ bool ListGate::acquire() {
 
 void ListGate::release() {
   std::unique_lock lock(mutex_);
-  if (!deferred_.empty()) {
-    // The gate passes straight to a waiting paging step on the user-interface thread.
-    std::function<void()> step = std::move(deferred_.front());
-    deferred_.pop_front();
-    lock.unlock();
-    post_to_ui([this, step = std::move(step)] {
-      step();
-      release();
-    });
-    return;
-  }
+  if (pass_to_deferred(lock)) return;
   busy_ = false;
   lock.unlock();
   free_.notify_all();
 }
 
+bool ListGate::pass_to_deferred(std::unique_lock<std::mutex>& lock) {
+  if (deferred_.empty()) return false;
+  if (!pending_.empty() && *pending_.begin() <= deferred_.front().after_rank) return false;
+  // The gate passes straight to a waiting paging step on the user-interface thread.
+  std::function<void()> step = std::move(deferred_.front().step);
+  deferred_.pop_front();
+  lock.unlock();
+  post_to_ui([this, step = std::move(step)] {
+    step();
+    release();
+  });
+  return true;
+}
+
 void ListGate::run_or_defer(std::function<void()> step) {
   std::unique_lock lock(mutex_);
-  if (busy_) {
-    deferred_.push_back(std::move(step));
+  if (busy_ || !pending_.empty()) {
+    deferred_.push_back({last_asked_, std::move(step)});
     return;
   }
   busy_ = true;
@@ -72,9 +91,25 @@ void ListGate::run_or_defer(std::function<void()> step) {
   release();
 }
 
+void ListGate::fill_pending(std::uint64_t rank) {
+  std::lock_guard lock(mutex_);
+  pending_.insert(rank);
+  last_asked_ = std::max(last_asked_, rank);
+}
+
+void ListGate::fill_no_longer_pending(std::uint64_t rank) {
+  std::unique_lock lock(mutex_);
+  pending_.erase(rank);
+  // A holder passes the gate on when it lets go; a free gate goes to a step that waited.
+  if (busy_) return;
+  busy_ = true;
+  if (!pass_to_deferred(lock)) busy_ = false;
+}
+
 void ListGate::reset() {
   std::lock_guard lock(mutex_);
   busy_ = false;
+  pending_.clear();
   serving_ = next_ticket_;
   deferred_.clear();
 }
@@ -90,18 +125,42 @@ FillTurn::~FillTurn() {
   if (held_) post_to_ui([] { list_gate().release(); });
 }
 
-void ask_for_fill(const void* kind) {
+FillRequest ask_for_fill(const void* kind) {
   std::lock_guard lock(g_asked_mutex);
-  g_asked[kind].push_back(g_fills_asked.fetch_add(1) + 1);
+  const std::uint64_t rank = new_rank();
+  g_asked[kind].push_back(rank);
+  list_gate().fill_pending(rank);
+  return {kind, rank};
 }
 
-ListFill::ListFill(const void* kind) : number_(take_rank(kind)) {
+void withdraw_fill(const FillRequest& request) {
+  std::lock_guard lock(g_asked_mutex);
+  std::deque<std::uint64_t>& ranks = g_asked[request.kind];
+  const auto it = std::find(ranks.begin(), ranks.end(), request.rank);
+  if (it == ranks.end()) return;  // a worker took it after all
+  ranks.erase(it);
+  g_withdrawn.insert(request.rank);
+  if (g_latest.load() == request.rank) {
+    std::uint64_t latest = g_fills_asked;
+    while (latest > 0 && g_withdrawn.contains(latest)) --latest;
+    g_latest = latest;
+  }
+  list_gate().fill_no_longer_pending(request.rank);
+}
+
+ListFill::ListFill(const void* kind) {
+  const Rank rank = take_rank(kind);
+  number_ = rank.number;
+  asked_ = rank.asked;
   turn_.emplace();
   // A fill overtaken before its worker ran must not empty the list its successor made.
   if (*turn_ && current()) {
     UiBatch batch;
     clear_product_list();
   }
+  // The emptying is handed over before the turn is let go, so a paging step that waited for
+  // this fill comes after it.
+  if (asked_) list_gate().fill_no_longer_pending(number_);
 }
 
 bool ListFill::append_turn() {
@@ -109,7 +168,7 @@ bool ListFill::append_turn() {
   return *turn_ && current();
 }
 
-bool ListFill::current() const { return g_fills_asked.load() == number_; }
+bool ListFill::current() const { return g_latest.load() == number_; }
 
 bool append_products(const ListFill& fill, int n, const std::function<const Text&(int)>& record,
                      const std::function<void(int)>& after_each) {
@@ -134,4 +193,5 @@ void reset_fill_order() {
   list_gate().reset();
   std::lock_guard lock(g_asked_mutex);
   g_asked.clear();
+  g_withdrawn.clear();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "runtime/text.h"
 
@@ -19,18 +20,33 @@ class ListGate {
   // Worker side. False when the program is stopping; then the step does not run.
   bool acquire();
   void release();
-  // User-interface side.
+  // User-interface side. A fill asked for before the press that has not yet emptied the list
+  // holds it too: a press right after a click acts on the list the click asked for.
   void run_or_defer(std::function<void()> step);
+  // The fill of this rank was asked for; it holds the list until it has emptied it or given its
+  // rank back.
+  void fill_pending(std::uint64_t rank);
+  void fill_no_longer_pending(std::uint64_t rank);
   // A new run starts with the gate free and nothing deferred.
   void reset();
 
  private:
+  struct Deferred {
+    std::uint64_t after_rank;  // the last fill asked for when the step was
+    std::function<void()> step;
+  };
+  // With the lock held and the gate busy: hands the gate to the next deferred step when no fill
+  // asked for before it is still pending. False when the gate stays with its holder.
+  bool pass_to_deferred(std::unique_lock<std::mutex>& lock);
+
   std::mutex mutex_;
   std::condition_variable free_;
   bool busy_ = false;
+  std::set<std::uint64_t> pending_;  // ranks of fills asked for that have not emptied the list
+  std::uint64_t last_asked_ = 0;
   std::uint64_t next_ticket_ = 0;
   std::uint64_t serving_ = 0;
-  std::deque<std::function<void()>> deferred_;
+  std::deque<Deferred> deferred_;
 };
 ListGate& list_gate();
 
@@ -49,10 +65,19 @@ class FillTurn {
   bool held_;
 };
 
+// A fill asked for: its kind and its rank.
+struct FillRequest {
+  const void* kind = nullptr;
+  std::uint64_t rank = 0;
+};
+
 // Notes, where the fill is asked for (the click), that a fill of this kind comes next. Fills
 // are ranked by these calls, not by when their workers happen to run. `kind` is any address that
 // names what the fill lists (its record array).
-void ask_for_fill(const void* kind);
+FillRequest ask_for_fill(const void* kind);
+// Gives the rank back when the fill's worker could not be started: later fills of the kind take
+// their own ranks, and the fill asked for before it is the latest again.
+void withdraw_fill(const FillRequest& request);
 
 // One fill of the list, on its worker. Starting it empties the list at once, in turn with the
 // list's other steps, and keeps the turn; let_go() gives the list back for the download, and
@@ -75,6 +100,7 @@ class ListFill {
 
  private:
   std::uint64_t number_;
+  bool asked_;  // its rank came from a click, which left the list held for it
   std::optional<FillTurn> turn_;
 };
 

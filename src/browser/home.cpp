@@ -18,53 +18,43 @@ namespace {
 
 std::atomic<bool> g_home_load_started{false};
 std::atomic<bool> g_home_fill_ended{false};
+std::atomic<bool> g_home_load_broken{false};
 std::atomic<bool> g_cell_layout_inserted{false};
 
-void show_home_thread() { show_home(); }
 void start_picture_loader_thread() { start_picture_loader(); }
 
-}  // namespace
-
-void fill_home_list_thread() { fill_home_list(); }
-
-bool home_load_started() { return g_home_load_started.load(); }
-
-bool home_fill_ended() { return g_home_fill_ended.load(); }
-
-void reset_home_state() {
-  g_home_load_started = false;
-  g_home_fill_ended = false;
-  g_cell_layout_inserted = false;
+void load_failed_box_thread() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::load_failed, 0);
 }
 
-void load_home_data() {
-  g_home_load_started = true;
-  home_text.set(fetch_store_text(home_row().file));
-  const Text text = home_text.get();
+void no_products_box_thread() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::no_products, 0);
+}
+
+// Fetches "/shuju.ini" and keeps it: the whole text, its records and the update time.
+void store_home_data() {
+  const Text text = fetch_store_text(home_row().file);
+  // A failed fetch again keeps whatever an earlier one brought.
+  if (text.empty() && !home_text.get().empty()) return;
+  home_text.set(text);
   const RecordSnapshot pieces = home_records.replace(split_text(text, texts::record_separator));
   home_record_count = record_count(*pieces);
   data_update_time.set(text_between(text, texts::tag_update_time, texts::field_end));
-  set_clipboard_text(text);
-  start_thread(show_home_thread);
 }
 
-void show_home() {
-  move_underline(ctl::首页_按钮);
-  // A press on the home button while the first fill still runs must not lay the cells out a
-  // second time.
+// The first showing of the home list makes the picture group and lays the cells out. A press on
+// the home button while the first fill still runs must not do it a second time.
+void prepare_first_list() {
   if (first_load == 1 && !g_cell_layout_inserted.exchange(true)) {
     exui_xiaohui_GroupphotoEx(picture_group);
     exui_chuangjian_GroupphotoEx(picture_group);
     insert_cell_layout(small_screen == 1 ? cell_layout_compact() : cell_layout_normal());
   }
-  ask_for_fill(&home_records);
-  unsigned long thread_id = 0;
-  start_native_thread(fill_home_list_thread, nullptr, &thread_id);
 }
 
-void fill_home_list() {
+// Lists the kept home records; true when the list was still the home list's at the end.
+bool fill_home_list_in(ListFill& fill) {
   constexpr WindowId w = WindowId::main_window;
-  ListFill fill(&home_records);
   const int n = home_record_count.load();
   const RecordSnapshot records = home_records.snapshot();
   const bool filled =
@@ -90,7 +80,75 @@ void fill_home_list() {
   }
   // After the fill's own hand-overs, so whoever sees it ended also sees its last progress text.
   post_to_ui([] { g_home_fill_ended = true; });
-  if (!filled) return;
+  if (!filled) return false;
   unsigned long thread_id = 0;
   start_native_thread(start_picture_loader_thread, nullptr, &thread_id);
+  return true;
+}
+
+// The home button while the store has not delivered the home file: it is fetched again, the
+// list emptied at once as for a category download.
+void fetch_home_again() {
+  bool listed = false;
+  {
+    ListFill fill(&home_records);
+    fill.let_go();
+    store_home_data();
+    listed = fill_home_list_in(fill);
+  }
+  if (listed && home_record_count < 1) say_why_home_is_empty();
+}
+
+void fetch_home_again_thread() { fetch_home_again(); }
+
+}  // namespace
+
+void show_home_thread() { show_home(); }
+
+void fill_home_list_thread() { fill_home_list(); }
+
+bool home_load_started() { return g_home_load_started.load(); }
+
+bool home_fill_ended() { return g_home_fill_ended.load(); }
+
+bool home_load_broken() { return g_home_load_broken.load(); }
+
+void mark_home_load_broken() { g_home_load_broken = true; }
+
+void say_why_home_is_empty() {
+  start_thread(data_update_time.get().empty() ? load_failed_box_thread : no_products_box_thread);
+}
+
+void reset_home_state() {
+  g_home_load_started = false;
+  g_home_fill_ended = false;
+  g_home_load_broken = false;
+  g_cell_layout_inserted = false;
+}
+
+void load_home_data() {
+  g_home_load_started = true;
+  store_home_data();
+  if (!start_thread(show_home_thread)) mark_home_load_broken();
+}
+
+void show_home() {
+  move_underline(ctl::首页_按钮);
+  prepare_first_list();
+  const FillRequest request = ask_for_fill(&home_records);
+  // Once start-up is over, a press while the store has not delivered the home file fetches it
+  // again; with records present the list is refilled from them and nothing is downloaded.
+  const bool fetch_again = home_record_count < 1 && (home_fill_ended() || home_load_broken());
+  unsigned long thread_id = 0;
+  const bool started = fetch_again
+                           ? start_thread(fetch_home_again_thread)
+                           : start_native_thread(fill_home_list_thread, nullptr, &thread_id) != 0;
+  if (started) return;
+  withdraw_fill(request);
+  if (!home_fill_ended()) mark_home_load_broken();
+}
+
+void fill_home_list() {
+  ListFill fill(&home_records);
+  fill_home_list_in(fill);
 }

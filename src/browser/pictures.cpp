@@ -92,8 +92,7 @@ void load_page_pictures() {
     const Text& address = page.addresses[k];
     if (address.empty()) continue;
     const Bytes bytes = http_request(address);
-    const int number = exui_zairuweitucongzijieji_GroupphotoEx(picture_group, bytes);
-    const std::int64_t handle = exui_quweitujubing_GroupphotoEx(picture_group, number);
+    const std::int64_t handle = load_picture_handle(picture_group, bytes);
     const int item = page.first + static_cast<int>(k) + 1;
     post_to_ui([generation = page.generation, item, handle, list] {
       // A list refilled since the addresses were read keeps its own pictures.

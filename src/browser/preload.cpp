@@ -1,5 +1,8 @@
 #include "browser/preload.h"
 
+#include <optional>
+#include <utility>
+
 #include "browser/catalogue.h"
 #include "browser/category_bar.h"
 #include "browser/fill_order.h"
@@ -10,21 +13,43 @@
 #include "forms/names.h"
 #include "kit/kit.h"
 
+namespace {
+
+// The 女装 file fetched on a click, as the other categories fetch theirs.
+void load_womenswear_thread() {
+  const CategoryInfo& row = *category_by_button(ctl::女装_按钮);
+  load_category(row.file, *row.records);
+}
+
+}  // namespace
+
 void fill_from_preloaded_thread() { fill_from_preloaded(); }
 
 void preload_categories() {
+  bool all_arrived = true;
   for (const CategoryInfo* row : preload_order()) {
     if (runtime_stop_flag().load()) return;
-    row->records->replace(fetch_catalogue(row->file));
+    // A file that did not arrive leaves the records a click may have stored meanwhile.
+    if (std::optional<TextArray> pieces = fetch_catalogue(row->file)) {
+      row->records->replace(std::move(*pieces));
+    } else {
+      all_arrived = false;
+    }
   }
-  exui_xinxikuangEX_qitamingling(texts::title_preload, texts::preload_done, 0);
+  exui_xinxikuangEX_qitamingling(texts::title_preload,
+                                 all_arrived ? texts::preload_done : texts::preload_incomplete, 0);
 }
 
 void on_womenswear_clicked() {
   move_underline(ctl::女装_按钮);
-  ask_for_fill(&records_nvzhuan);
+  const FillRequest request = ask_for_fill(&records_nvzhuan);
+  // Records the pre-load could not bring are fetched the way the other buttons fetch theirs.
   unsigned long thread_id = 0;
-  start_native_thread(fill_from_preloaded_thread, nullptr, &thread_id);
+  const bool started =
+      record_count(*records_nvzhuan.snapshot()) < 1
+          ? start_thread(load_womenswear_thread)
+          : start_native_thread(fill_from_preloaded_thread, nullptr, &thread_id) != 0;
+  if (!started) withdraw_fill(request);
 }
 
 void fill_from_preloaded() {

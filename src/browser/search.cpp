@@ -45,9 +45,11 @@ class SearchText {
 }  // namespace
 
 void on_search_clicked() {
-  ask_for_fill(&search_fill);
+  const FillRequest request = ask_for_fill(&search_fill);
   unsigned long thread_id = 0;
-  start_native_thread(search_products_thread, nullptr, &thread_id);
+  if (start_native_thread(search_products_thread, nullptr, &thread_id) == 0) {
+    withdraw_fill(request);
+  }
 }
 
 void search_products() {

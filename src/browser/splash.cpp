@@ -19,14 +19,6 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point g_splash_created;
 std::atomic<int> g_give_up_ms{default_splash_give_up_ms};
 
-void load_failed_box_thread() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::load_failed, 0);
-}
-
-void no_products_box_thread() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::no_products, 0);
-}
-
 void close_splash_show_main() {
   set_property(WindowId::splash_window, ctl::时钟1, Prop::timer_period, 0);
   if (window_exists(WindowId::main_window)) {
@@ -76,16 +68,14 @@ void on_splash_timer() {
     return;
   }
   // The home load ended without bringing the progress to 100 (store down, no update time, no
-  // record), or never began: show the main window as it is, and when it has nothing to show,
-  // say why.
+  // record), or never began, or one of its workers could not be started: show the main window
+  // as it is, and when it has nothing to show, say why.
   const bool never_began =
       !home_load_started() &&
       Clock::now() - g_splash_created > std::chrono::milliseconds(splash_give_up_ms());
-  if (home_fill_ended() || never_began || !window_exists(WindowId::main_window)) {
+  if (home_fill_ended() || never_began || home_load_broken() ||
+      !window_exists(WindowId::main_window)) {
     close_splash_show_main();
-    if (window_exists(WindowId::main_window) && home_record_count < 1) {
-      start_thread(data_update_time.get().empty() ? load_failed_box_thread
-                                                  : no_products_box_thread);
-    }
+    if (window_exists(WindowId::main_window) && home_record_count < 1) say_why_home_is_empty();
   }
 }

@@ -52,6 +52,10 @@ inline const Text line_break = "\r\n";
 // a catalogue that holds no product.
 inline const Text load_failed = gbk("活动数据加载失败，请检查网络后重试~");
 inline const Text no_products = gbk("活动数据暂时没有商品哦，请稍后再来看看~");
+// Ours: the pre-load's closing box when not every category file arrived, and the box of a
+// category whose download failed.
+inline const Text preload_incomplete = gbk("部分分类数据加载失败，请检查网络后重试~");
+inline const Text category_load_failed = gbk("分类数据加载失败，请检查网络后重试~");
 
 // The version-and-notice file.
 inline const Text tag_latest_version = gbk("最新版本[");

@@ -15,6 +15,10 @@ namespace {
 
 std::atomic<bool> g_update_forced{false};
 
+// The check runs before anything is on screen: a store that has not delivered this small file
+// by then counts as one that could not be read.
+constexpr long version_time_limit_ms = 3000;
+
 }  // namespace
 
 VersionInfo read_version_info(std::string_view text) {
@@ -31,7 +35,7 @@ bool update_forced() { return g_update_forced.load(); }
 
 void check_version() {
   g_update_forced = false;
-  const VersionInfo v = read_version_info(fetch_store_text("/vornik.dat"));
+  const VersionInfo v = read_version_info(fetch_store_text("/vornik.dat", version_time_limit_ms));
   if (!v.notice.empty()) {
     exui_xinxikuangEX_qitamingling(texts::title_notice, v.notice, 5000);
   }

@@ -132,19 +132,37 @@ void exui_xiaohui_GroupphotoEx(GroupphotoEx& group) {
   state->created = false;
 }
 
-int exui_zairuweitucongzijieji_GroupphotoEx(GroupphotoEx& group, const Bytes& bytes) {
+namespace {
+
+struct Loaded {
+  int number = -1;
+  std::int64_t handle = -1;
+};
+
+Loaded load_picture(GroupphotoEx& group, const Bytes& bytes) {
   const auto state = group.state;
-  if (!state) return -1;
+  if (!state) return {};
   {
     std::lock_guard lock(state->mutex);
-    if (!state->created) return -1;
+    if (!state->created) return {};
   }
   auto image = decode_picture(bytes);  // outside the lock: other loaders go on meanwhile
-  if (!image) return -1;
+  if (!image) return {};
   std::lock_guard lock(state->mutex);
-  if (!state->created) return -1;  // destroyed while we decoded
-  state->handles.push_back(register_image(std::move(image)));
-  return static_cast<int>(state->handles.size());
+  if (!state->created) return {};  // destroyed while we decoded
+  const std::int64_t handle = register_image(std::move(image));
+  state->handles.push_back(handle);
+  return {static_cast<int>(state->handles.size()), handle};
+}
+
+}  // namespace
+
+int exui_zairuweitucongzijieji_GroupphotoEx(GroupphotoEx& group, const Bytes& bytes) {
+  return load_picture(group, bytes).number;
+}
+
+std::int64_t load_picture_handle(GroupphotoEx& group, const Bytes& bytes) {
+  return load_picture(group, bytes).handle;
 }
 
 std::int64_t exui_quweitujubing_GroupphotoEx(GroupphotoEx& group, int number) {

@@ -76,6 +76,10 @@ void exui_xiaohui_GroupphotoEx(GroupphotoEx& group);  // disposes of every pictu
 int exui_zairuweitucongzijieji_GroupphotoEx(GroupphotoEx& group, const Bytes& bytes);
 // -1 for a number below 1 or above the count (or a picture released since).
 std::int64_t exui_quweitujubing_GroupphotoEx(GroupphotoEx& group, int number);
+// Decodes and appends a picture and returns its image handle, in one step: a group emptied
+// between a load and a look-up by number would give another picture's handle, or none. -1 as
+// for the load.
+std::int64_t load_picture_handle(GroupphotoEx& group, const Bytes& bytes);
 int group_picture_count(GroupphotoEx& group);  // pictures held now (released ones excluded)
 // Releases every picture of the group whose handle no item of the list shows.
 void release_unshown_pictures(GroupphotoEx& group, WindowId window, const char* list);

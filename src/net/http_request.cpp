@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -531,6 +532,7 @@ struct Plan {
   bool proxy_for_https = false;  // the proxy serves every protocol, not only http
   bool cookie_store = false;
   const Bytes* body = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // The proxy serves every protocol for an https URL, and only http otherwise.
@@ -627,7 +629,17 @@ Reply exchange(CURL* easy, CURLU* url, Hop hop, const Plan& plan,
     x.hop = &hop;
     x.may_follow = !no_redirect && redirects < max_redirects;
     if (!headers || !configure(easy, url, hop, plan, headers.get(), x)) return {};
-    curl_easy_perform(easy);
+    long time_left_ms = 0;  // no limit
+    if (plan.deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *plan.deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return {};
+      time_left_ms = static_cast<long>(left.count());
+    }
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, time_left_ms);
+    const CURLcode result = curl_easy_perform(easy);
+    // Out of time counts as failed as a whole, whatever part of the reply came.
+    if (result == CURLE_OPERATION_TIMEDOUT && plan.deadline) return {};
     // Only a reply without a complete header block counts as a failed send; a body cut short
     // (reset, time-out, stop, no memory for more) is returned as far as it came.
     if (!x.complete) return {};
@@ -695,6 +707,9 @@ Bytes http_request(std::string_view url, HttpRequestOptions* options) {
   plan.proxy_for_https = secure;
   plan.cookie_store = !opt.cookies.has_value();
   plan.body = &opt.post_bytes;
+  if (opt.time_limit_ms > 0) {
+    plan.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(opt.time_limit_ms);
+  }
 
   CookieLines cookies_before;
   if (plan.cookie_store) {

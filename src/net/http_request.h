@@ -22,6 +22,10 @@ struct HttpRequestOptions {
   bool no_redirect = false;
   Bytes post_bytes;
   Text proxy;
+  // Ours: the whole request, connecting, redirects and reply together, gives up after this
+  // many milliseconds and counts as failed; 0 for no limit beyond the connect and low-speed
+  // time-outs.
+  long time_limit_ms = 0;
 };
 
 Bytes http_request(std::string_view url, HttpRequestOptions* options = nullptr);

@@ -31,3 +31,7 @@ struct WindowPlace {
   int left = 0, top = 0, width = 0, height = 0;
 };
 WindowPlace window_place(WindowId window);
+// Makes thread starts fail as when the system has no thread to give: a start of a routine for
+// which `fails` answers true creates no thread and reports failure. An empty function (the
+// default) lets every start through.
+void set_thread_start_failure_for_testing(std::function<bool(void (*)())> fails);

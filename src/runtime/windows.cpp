@@ -19,6 +19,7 @@
 #include "runtime/host.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
+#include "runtime/testing.h"
 
 namespace {
 
@@ -528,8 +529,16 @@ void worker_ended() {
   count.ended.notify_all();
 }
 
+std::mutex g_start_failure_mutex;
+std::function<bool(void (*)())> g_start_fails;
+
+bool start_fails(void (*routine)()) {
+  std::lock_guard lock(g_start_failure_mutex);
+  return g_start_fails && g_start_fails(routine);
+}
+
 bool spawn(void (*routine)()) {
-  if (routine == nullptr) return false;
+  if (routine == nullptr || start_fails(routine)) return false;
   worker_started();
   try {
     std::thread([routine] {
@@ -764,6 +773,11 @@ std::string current_event_control() {
 // ---- Workers -------------------------------------------------------------------------------
 
 bool start_thread(void (*routine)()) { return spawn(routine); }
+
+void set_thread_start_failure_for_testing(std::function<bool(void (*)())> fails) {
+  std::lock_guard lock(g_start_failure_mutex);
+  g_start_fails = std::move(fails);
+}
 
 std::intptr_t start_native_thread(void (*routine)(), void* parameter, unsigned long* thread_id) {
   // Our routines take no argument; the parameter is accepted and not used.

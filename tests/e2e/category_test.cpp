@@ -33,8 +33,8 @@ TEST(Category, ClickDownloadsAgainAndFillsInFileOrder) {
   });
 }
 
-// With the store down a click empties the list and says nothing.
-TEST(Category, StoreDownGivesAnEmptyListWithoutAMessage) {
+// With the store down a click empties the list and says that the download failed.
+TEST(Category, StoreDownGivesAnEmptyListAndSaysSo) {
   TestStore store;
   fill_default_store(store, 12);
   RecordingHost& host = install_recording_host();
@@ -51,7 +51,9 @@ TEST(Category, StoreDownGivesAnEmptyListWithoutAMessage) {
     EXPECT_EQ(list_item_count(), 0);
     EXPECT_EQ(list_current_page(), 1);
     EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
-    EXPECT_EQ(host.boxes().size(), boxes);
+    ASSERT_EQ(host.boxes().size(), boxes + 1);
+    EXPECT_EQ(host.boxes().back().title, title_hint);
+    EXPECT_EQ(host.boxes().back().text, gbk("分类数据加载失败，请检查网络后重试~"));
   });
 }
 

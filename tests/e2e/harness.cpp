@@ -24,7 +24,10 @@ extern "C" const char* __tsan_default_suppressions() {
          "called_from_lib:libglib-2.0.so.0\n";
 }
 
-TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
+TestStore::TestStore() { listen(0); }
+
+void TestStore::listen(int port) {
+  server_ = std::make_unique<httplib::Server>();
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     File file;
     bool found = false;
@@ -40,7 +43,7 @@ TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
       events_.push_back("GET " + req.path);
       released_.wait(lock, [&] {
         auto it = files_.find(req.path);
-        return stopping_ || it == files_.end() || !it->second.held;
+        return stopping_ || (!hung_ && (it == files_.end() || !it->second.held));
       });
       auto it = files_.find(req.path);
       if (it != files_.end()) {
@@ -59,7 +62,14 @@ TestStore::TestStore() : server_(std::make_unique<httplib::Server>()) {
     std::lock_guard lock(mutex_);
     events_.push_back("reply " + req.path);
   });
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    // The port was ours a moment ago; another process may hold it briefly while it closes.
+    for (int attempt = 0; attempt < 200 && !server_->bind_to_port("127.0.0.1", port); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -76,6 +86,30 @@ void TestStore::stop() {
   released_.notify_all();
   server_->stop();
   thread_.join();
+}
+
+void TestStore::restart() {
+  if (!stopped_) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+    stopping_ = false;
+    hung_ = false;
+  }
+  listen(port_);
+}
+
+void TestStore::hang() {
+  std::lock_guard lock(mutex_);
+  hung_ = true;
+}
+
+void TestStore::answer() {
+  {
+    std::lock_guard lock(mutex_);
+    hung_ = false;
+  }
+  released_.notify_all();
 }
 
 std::string TestStore::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -52,6 +52,12 @@ class TestStore {
   void delay(const std::string& path, int ms);
   // The store goes down: from now on connections are refused.
   void stop();
+  // A stopped store comes back on its port, with its files as they were.
+  void restart();
+  // From now on every request is taken and left unanswered until answer() (or the store goes):
+  // a store that hangs.
+  void hang();
+  void answer();
 
   std::vector<StoreRequest> requests() const;
   int request_count(const std::string& path) const;
@@ -61,6 +67,8 @@ class TestStore {
   std::vector<std::string> events() const;
 
  private:
+  void listen(int port);  // 0: any free port
+
   struct File {
     std::string body;
     int status = 200;
@@ -75,6 +83,7 @@ class TestStore {
   std::condition_variable released_;
   bool stopping_ = false;
   bool stopped_ = false;
+  bool hung_ = false;
   std::map<std::string, File> files_;
   std::vector<StoreRequest> requests_;
   std::vector<std::string> events_;

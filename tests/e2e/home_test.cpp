@@ -1,6 +1,9 @@
-// The home catalogue at start-up: progress texts, the first fill, the strip and the clipboard;
-// the home button's refill afterwards.
+// The home catalogue at start-up: progress texts, the first fill, the strip, a clipboard left
+// alone; the home button's refill afterwards.
 #include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include "forms/names.h"
 #include "harness.h"
@@ -15,7 +18,7 @@ std::vector<Text> progress(std::initializer_list<int> percents) {
   return out;
 }
 
-TEST(HomeLoad, ThreeRecordsFillPageOneWithProgressStripAndClipboard) {
+TEST(HomeLoad, ThreeRecordsFillPageOneWithProgressAndStrip) {
   TestStore store;
   fill_default_store(store, 3);
   RecordingHost& host = install_recording_host();
@@ -35,9 +38,37 @@ TEST(HomeLoad, ThreeRecordsFillPageOneWithProgressStripAndClipboard) {
   });
   record_text_writes(false);
   EXPECT_EQ(text_writes(main_w, ctl::标签EX1), progress({33, 67, 100}));
-  ASSERT_EQ(host.clipboard_texts().size(), 1u);
-  EXPECT_EQ(host.clipboard_texts().back(),
-            home_catalogue(numbered_products("home", 3, &store), update_time));
+  EXPECT_TRUE(host.clipboard_texts().empty());
+}
+
+// Records like the test host, and hands the clipboard on to the real one as well.
+class ClipboardHost : public RecordingHost {
+ public:
+  void set_clipboard_text(const Text& text) override {
+    RecordingHost::set_clipboard_text(text);
+    desktop_->set_clipboard_text(text);
+  }
+
+ private:
+  std::unique_ptr<Host> desktop_ = make_qt_host();
+};
+
+// What the user copied before the start is still there once the home catalogue is in.
+TEST(HomeLoad, TheClipboardStaysTheUsers) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.hold("/shuju.ini");
+  install_recording_host(std::make_unique<ClipboardHost>());
+  const QString mine = QString::fromUtf8("我复制的地址");
+  run_program(store, [&] {
+    run_on_ui([&] { QGuiApplication::clipboard()->setText(mine); });
+    store.release("/shuju.ini");
+    ASSERT_TRUE(wait_main_shown());
+    EXPECT_EQ(list_item_count(), 3);
+    QString now;
+    run_on_ui([&] { now = QGuiApplication::clipboard()->text(); });
+    EXPECT_EQ(now, mine);
+  });
 }
 
 struct ProgressCase {

@@ -9,6 +9,7 @@ namespace {
 
 const Text title_preload = gbk("提示：");
 const Text preload_done = gbk("数据加载完毕~");
+const Text preload_incomplete = gbk("部分分类数据加载失败，请检查网络后重试~");
 
 const char* const preload_order[] = {"/peishi.dat",   "/xiebao.dat",  "/muyin.dat",
                                      "/chihuo.dat",   "/jiadian.dat", "/shoujipeijian.dat",
@@ -29,8 +30,8 @@ bool wait_workers(int n) {
   return ok;
 }
 
-// The eight files one after another in their order, then one box from the pre-load's thread:
-// also when none of them arrives.
+// The eight files one after another in their order, then one box from the pre-load's thread,
+// which says the data is in only when every file arrived.
 TEST(Preload, FetchesInOrderThenSaysSoOnce) {
   for (const bool files_there : {true, false}) {
     TestStore store;
@@ -54,11 +55,14 @@ TEST(Preload, FetchesInOrderThenSaysSoOnce) {
         expected.push_back(std::string("reply ") + file);
       }
       EXPECT_EQ(sequence, expected);
+      host.set_hold_boxes(false);
       host.close_boxes();
       ASSERT_TRUE(wait_main_shown());
       if (!files_there) {
+        // 女装 fetches its file itself, which is still missing.
         click(main_w, ctl::女装_按钮);
         ASSERT_TRUE(wait_list_settled());
+        EXPECT_EQ(store.request_count("/nvzhuan.dat"), 2);
         EXPECT_EQ(list_item_count(), 0);
         EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
         set_search_text("");
@@ -68,17 +72,17 @@ TEST(Preload, FetchesInOrderThenSaysSoOnce) {
         EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
       }
     });
-    const auto boxes = host.boxes();
+    const auto boxes = boxes_titled(host, title_preload);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, title_preload);
-    EXPECT_EQ(boxes[0].text, preload_done);
+    EXPECT_EQ(boxes[0].text, files_there ? preload_done : preload_incomplete);
     EXPECT_EQ(boxes[0].delay_ms, 0);
     EXPECT_TRUE(boxes[0].from_worker);
   }
 }
 
-// 女装 before the pre-load has stored its file lists nothing (1/1); afterwards it lists the
-// pre-loaded records, every click from the same copy, from page 1, pictures of page 1.
+// 女装 before the pre-load has stored its file fetches the file itself and lists it; afterwards
+// it lists the pre-loaded records, every click from the same copy, from page 1, pictures of
+// page 1.
 TEST(Preload, WomenswearListsThePreloadedCopy) {
   TestStore store;
   fill_default_store(store, 3);
@@ -92,8 +96,9 @@ TEST(Preload, WomenswearListsThePreloadedCopy) {
     click(main_w, ctl::女装_按钮);
     EXPECT_TRUE(underline_under(ctl::女装_按钮));
     ASSERT_TRUE(wait_workers(1));
-    EXPECT_EQ(list_item_count(), 0);
-    EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+    EXPECT_EQ(list_names(), names_of(women));
+    EXPECT_EQ(caption(main_w, ctl::页数标签), "1/2");
+    EXPECT_EQ(store.request_count("/nvzhuan.dat"), 1);
 
     store.release("/peishi.dat");
     ASSERT_TRUE(wait_list_settled());
@@ -111,7 +116,7 @@ TEST(Preload, WomenswearListsThePreloadedCopy) {
       for (int i = 1; i <= 8; ++i) expected.push_back("/pic/nv" + std::to_string(i));
       EXPECT_EQ(store.paths(requests), expected);
     }
-    EXPECT_EQ(store.request_count("/nvzhuan.dat"), 1);
+    EXPECT_EQ(store.request_count("/nvzhuan.dat"), 2);
   });
 }
 

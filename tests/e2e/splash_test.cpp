@@ -124,9 +124,8 @@ TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
       },
       options);
   record_text_writes(false);
-  // The clipboard gets the home text whatever it holds, the empty one included.
-  ASSERT_EQ(host.clipboard_texts().size(), 1u);
-  EXPECT_EQ(host.clipboard_texts()[0], c.store_down || !c.wrapped ? Text() : c.home);
+  // The clipboard is the user's, whatever the home file brought.
+  EXPECT_TRUE(host.clipboard_texts().empty());
   const auto failure = boxes_titled(host, title_hint);
   if (c.box != nullptr) {
     ASSERT_EQ(failure.size(), 1u);

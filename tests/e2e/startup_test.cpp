@@ -174,13 +174,13 @@ std::size_t index_of(const std::vector<std::string>& events, const std::string& 
   return static_cast<std::size_t>(std::find(events.begin(), events.end(), event) - events.begin());
 }
 
-// The version file, its boxes, the counter (answered), then the splash window, then the home
-// file and the pre-load.
+// The version file and its boxes, then the counter, the splash window, the home file and the
+// pre-load; nothing waits for the counter's reply.
 TEST(StartupOrder, VersionBoxesCounterSplashThenLoads) {
   TestStore store;
   fill_default_store(store, 3);
   store.put_wrapped("/vornik.dat", gbk("公告[hi]最新版本[20161113]"));
-  store.delay("/count/count.asp", 200);
+  store.hold("/count/count.asp");
   store.hold("/shuju.ini");
   RecordingHost& host = install_recording_host();
   host.set_hold_boxes(true);
@@ -195,14 +195,15 @@ TEST(StartupOrder, VersionBoxesCounterSplashThenLoads) {
     EXPECT_TRUE(window_exists(splash_w));
     EXPECT_FALSE(window_visible(main_w));
     store.release("/shuju.ini");
+    ASSERT_TRUE(wait_for([] { return window_visible(main_w); }, 30000));
+    EXPECT_EQ(list_item_count(), 3);
+    store.release("/count/count.asp");
     ASSERT_TRUE(wait_main_shown());
   });
   const std::vector<std::string> events = store.events();
-  const std::size_t counter_answered = index_of(events, "reply /count/count.asp");
   EXPECT_LT(index_of(events, "reply /vornik.dat"), index_of(events, "GET /count/count.asp"));
-  EXPECT_LT(counter_answered, index_of(events, "GET /shuju.ini"));
-  EXPECT_LT(counter_answered, index_of(events, "GET /peishi.dat"));
-  EXPECT_LT(index_of(events, "GET /peishi.dat"), events.size());
+  EXPECT_LT(index_of(events, "GET /shuju.ini"), index_of(events, "reply /count/count.asp"));
+  EXPECT_LT(index_of(events, "GET /peishi.dat"), index_of(events, "reply /count/count.asp"));
 }
 
 // A malformed setting stops the program before anything starts, with a box naming it.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -191,6 +192,34 @@ TEST_F(GroupTest, LoadsRaceSafelyWithDestroyAndCreate) {
   for (int number = 1; number <= count; ++number) {
     EXPECT_NE(image_for_handle(exui_quweitujubing_GroupphotoEx(group, number)), nullptr);
   }
+}
+
+// A load that returns its handle at once gives the picture it decoded, or -1, even while other
+// threads empty and refill the group: a handle looked up by number afterwards could name
+// another loader's picture.
+TEST_F(GroupTest, ALoadsHandleIsItsOwnPictureWhileTheGroupIsEmptied) {
+  exui_chuangjian_GroupphotoEx(group);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    const Bytes wide = encoded_picture(9, 4, Qt::red, "PNG");
+    while (!done.load()) {
+      exui_xiaohui_GroupphotoEx(group);
+      exui_chuangjian_GroupphotoEx(group);
+      (void)exui_zairuweitucongzijieji_GroupphotoEx(group, wide);
+    }
+  });
+  const Bytes narrow = encoded_picture(3, 4, Qt::blue, "PNG");
+  for (int k = 0; k < 300; ++k) {
+    const std::int64_t handle = load_picture_handle(group, narrow);
+    if (handle == -1) continue;
+    // The group may have let go of it since, but never of a picture that was another's.
+    const auto image = image_for_handle(handle);
+    if (image != nullptr) {
+      EXPECT_EQ(image->width(), 3);
+    }
+  }
+  done = true;
+  other.join();
 }
 
 }  // namespace

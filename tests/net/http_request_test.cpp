@@ -650,6 +650,33 @@ TEST_F(HttpRequest, AServerThatNeverAnswersIsGivenUp) {
   EXPECT_EQ(options.returned_headers, std::string(5000, ' '));
 }
 
+// A time limit ends the whole request, a server that trickles within the low-speed limit
+// included, and the request counts as failed even where part of the reply came; a reply within
+// the limit is unaffected, across a redirect too.
+TEST_F(HttpRequest, ATimeLimitEndsTheWholeRequestAsFailed) {
+  set_http_timeouts_for_testing(0, 120);  // only the time limit can end the stalled transfers
+  Server silent([](const std::string&) { return Reply{"", Then::stall}; });
+  Server partial([](const std::string&) {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart", Then::stall};
+  });
+  for (const Server* server : {&silent, &partial}) {
+    HttpRequestOptions options;
+    options.time_limit_ms = 300;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(http_request(server->url("/"), &options).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+  Server quick([&](const std::string& request) {
+    if (head_of(request).rfind("GET /moved", 0) == 0) {
+      return Reply{http_test::response("302 Found", "Location: /here\r\n", "")};
+    }
+    return Reply{http_test::response("200 OK", "", "small")};
+  });
+  HttpRequestOptions options;
+  options.time_limit_ms = 3000;
+  EXPECT_EQ(as_string(http_request(quick.url("/moved"), &options)), "small");
+}
+
 TEST_F(HttpRequest, TheStopFlagAbortsATransfer) {
   set_http_timeouts_for_testing(0, 120);  // only the stop flag can end the stalled transfer soon
   std::promise<void> stalled;
