@@ -15,13 +15,15 @@
 #include "kit/kit.h"
 #include "net/payload.h"
 
-// Qt and GLib are not built with ThreadSanitizer: the threads of Qt's own pool (image
-// conversion and painting) and GLib's main context synchronise in code it cannot see, so their
-// memory calls look like races. What the program's own code does stays checked.
+// Qt, GLib and the test store's HTTP library are not built with ThreadSanitizer: the threads of
+// Qt's own pool (image conversion and painting), GLib's main context and the store's pool of
+// connection threads synchronise in code it cannot see, so their memory calls look like races.
+// What the program's own code does stays checked.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libglib-2.0.so.0\n";
+         "called_from_lib:libglib-2.0.so.0\n"
+         "called_from_lib:libcpp-httplib.so\n";
 }
 
 TestStore::TestStore() { listen(0); }
