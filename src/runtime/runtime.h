@@ -171,6 +171,10 @@ void set_property(WindowId window, const char* control, Prop prop, int value);
 void set_property(WindowId window, const char* control, Prop prop, const Text& value);
 void set_property(WindowId window, const char* control, Prop prop, const Bytes& value);
 
+// Gives a control the keyboard focus, activating its window when it is shown, so that what is
+// typed next lands in the control. An edit box that had no focus gets its text cursor at the end.
+void focus_control(WindowId window, const char* control);
+
 // The control whose event is being handled (UI thread, inside a handler), or "".
 std::string current_event_control();
 

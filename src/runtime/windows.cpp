@@ -755,6 +755,20 @@ void set_property(WindowId window, const char* control, Prop prop, const Bytes& 
   });
 }
 
+void focus_control(WindowId window, const char* control) {
+  post_to_ui([window, name = name_of(control)] {
+    LiveWindow* w = live(window);
+    TopWindow* top = top_of(w);
+    if (top == nullptr) return;
+    Control* c = control_of(*w, name);
+    QWidget* widget = widget_of(c);
+    if (widget == nullptr || widget->focusPolicy() == Qt::NoFocus) return;
+    // Without a window manager a press does not always make the window the one keys go to.
+    if (top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    if (!c->take_focus()) widget->setFocus(Qt::OtherFocusReason);
+  });
+}
+
 std::string current_event_control() {
   if (!on_ui_thread()) return {};
   const auto& stack = state().event_controls;
