@@ -52,6 +52,8 @@ inline const Text line_break = "\r\n";
 // a catalogue that holds no product.
 inline const Text load_failed = gbk("活动数据加载失败，请检查网络后重试~");
 inline const Text no_products = gbk("活动数据暂时没有商品哦，请稍后再来看看~");
+// Ours: said when a link is no web address the browser can be given.
+inline const Text link_refused = gbk("链接地址有误，无法打开~");
 
 // The version-and-notice file.
 inline const Text tag_latest_version = gbk("最新版本[");

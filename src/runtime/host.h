@@ -15,7 +15,7 @@
 class Host {
  public:
   virtual ~Host() = default;
-  // The address in UTF-8. Only absolute http and https addresses are opened.
+  // The address in UTF-8, as web_address gives it; the Qt host opens nothing it refuses.
   virtual void open_url(const std::string& url) = 0;
   // Shows a box and returns at once; on_closed runs on the UI thread when it has closed (by
   // the user, or by itself after delay_ms when that is above 0). UI thread only.
