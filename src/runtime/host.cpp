@@ -56,7 +56,17 @@ class QtHost : public Host {
     if (delay_ms > 0) {
       QTimer::singleShot(delay_ms, box, [box] { box->done(QMessageBox::Ok); });
     }
+    std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
+    boxes_.emplace_back(box);
     box->show();
+  }
+
+  void raise_boxes() override {
+    // In the order they were shown, so the newest stays in front.
+    for (const QPointer<QMessageBox>& open : boxes_) {
+      QMessageBox* box = open.data();
+      if (box != nullptr && box->isVisible()) box->raise();
+    }
   }
 
   int yes_no_box(const Text& caption, const Text& text) override {
@@ -132,6 +142,7 @@ class QtHost : public Host {
  private:
   QPointer<QSystemTrayIcon> tray_;
   std::function<void(int)> on_event_;
+  std::vector<QPointer<QMessageBox>> boxes_;  // shown by show_box; null once deleted
 };
 
 std::mutex g_host_mutex;
@@ -250,6 +261,11 @@ void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
     }
   }
   if (on_closed) on_closed();
+}
+
+void RecordingHost::raise_boxes() {
+  std::lock_guard lock(mutex_);
+  log_.push_back("raise_boxes");
 }
 
 int RecordingHost::yes_no_box(const Text& caption, const Text& text) {

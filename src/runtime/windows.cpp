@@ -269,7 +269,10 @@ bool create_window(WindowId id, bool force_hidden) {
   rt::resume_draining();
 
   rt::raise_window_event(id, serial, EventKind::window_created, 0, 0);
-  if (!force_hidden && tmpl.visible_at_creation && rt::window_serial(id) == serial) top->show();
+  if (!force_hidden && tmpl.visible_at_creation && rt::window_serial(id) == serial) {
+    top->show();
+    host().raise_boxes();
+  }
   return true;
 }
 
@@ -493,6 +496,15 @@ void set_value_now(WindowId id, const std::string& control, Prop prop, const Pro
   c->set_property(prop, value);
 }
 
+// Shows a window in front and active; the boxes still open go in front of it again, so that a
+// box shown while the window was hidden is not left behind it.
+void bring_to_front(TopWindow& top) {
+  top.showNormal();
+  top.raise();
+  top.activateWindow();
+  host().raise_boxes();
+}
+
 void apply_show(WindowHandle handle, int command) {
   State& st = state();
   const auto it = st.handles.find(handle);
@@ -510,9 +522,7 @@ void apply_show(WindowHandle handle, int command) {
   if (command == SW_HIDE) {
     top->hide();
   } else {
-    top->showNormal();
-    top->raise();
-    top->activateWindow();
+    bring_to_front(*top);
   }
 }
 
@@ -650,11 +660,7 @@ bool load_window(WindowId window, std::optional<WindowId> parent, bool modal) {
   (void)modal;
   if (!on_ui_thread()) return false;
   if (LiveWindow* w = live(window)) {
-    if (TopWindow* top = w->top.data()) {
-      top->showNormal();
-      top->raise();
-      top->activateWindow();
-    }
+    if (TopWindow* top = w->top.data()) bring_to_front(*top);
     return true;
   }
   return create_window(window, false);

@@ -92,6 +92,63 @@ TEST(QtHost, AWorkersBoxIsModelessAndClosesItself) {
   EXPECT_EQ(watch.modality[0], Qt::NonModal);
 }
 
+// Records, in order, the windows shown and the boxes put in front.
+struct StackingWatch : QObject {
+  std::vector<std::string> seen;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == find_window_widget(main_w)) {
+      seen.push_back("window shown");
+    }
+    if (event->type() == QEvent::ZOrderChange && qobject_cast<QMessageBox*>(watched) != nullptr) {
+      seen.push_back("box raised");
+    }
+    return false;
+  }
+};
+
+std::atomic<bool> g_preload_box_closed{false};
+void preload_like_box() {
+  exui_xinxikuangEX_qitamingling(gbk("提示："), gbk("数据加载完毕~"), 0);
+  g_preload_box_closed = true;
+}
+
+// A worker's box shown while the window is still hidden comes in front of the window each time
+// the window is shown (at last, and back from the tray), and stays open and modeless.
+TEST(QtHost, ABoxShownBeforeTheWindowIsPutInFrontOfItWhenItShows) {
+  g_preload_box_closed = false;
+  start_with_qt_host();
+  ASSERT_TRUE(load_start_window(main_w));
+  ASSERT_TRUE(start_thread(preload_like_box));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 1; }));
+  QMessageBox* box = visible_boxes()[0];
+  StackingWatch watch;
+  box->installEventFilter(&watch);
+  find_window_widget(main_w)->installEventFilter(&watch);
+
+  const WindowHandle window = window_handle(main_w);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return watch.seen.size() >= 2; }));
+  show_window_async(window, SW_HIDE);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return watch.seen.size() >= 4; }));
+  EXPECT_EQ(watch.seen,
+            (std::vector<std::string>{"window shown", "box raised", "window shown", "box raised"}));
+  EXPECT_TRUE(window_visible(main_w));
+  ASSERT_EQ(visible_boxes().size(), 1u);
+  EXPECT_EQ(visible_boxes()[0]->windowModality(), Qt::NonModal);
+
+  box->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(wait_until([] { return g_preload_box_closed.load(); }));
+  // A window shown with no box open puts nothing in front of it.
+  watch.seen.clear();
+  show_window_async(window, SW_HIDE);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return !watch.seen.empty(); }));
+  run_on_ui([] {});
+  EXPECT_EQ(watch.seen, std::vector<std::string>{"window shown"});
+  EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
+}
+
 TEST(QtHost, YesNoBoxAnswersFiveForYesAndSixForNo) {
   start_with_qt_host();
   BoxWatch watch;
