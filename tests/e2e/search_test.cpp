@@ -209,6 +209,12 @@ TEST(Search, OnePressThenTypingFillsTheBox) {
     install_recording_host();
     run_program(store, [&] {
       ASSERT_TRUE(wait_main_shown());
+      // Shown, the window becomes the one keys go to (the platform says so in its own time).
+      ASSERT_TRUE(wait_for([] {
+        bool active = false;
+        run_on_ui([&] { active = find_window_widget(main_w)->isActiveWindow(); });
+        return active;
+      }));
       run_on_ui([&] { press_at(pressed.control, pressed.at); });
       run_on_ui([] { type_keys(QStringLiteral("bag")); });
       EXPECT_EQ(caption(main_w, ctl::标签EX2), "") << pressed.control;
