@@ -36,8 +36,8 @@ void apply_compact_layout() {
   set_property(w, ctl::图片列表框, Prop::left, 19);
   set_property(w, ctl::图片列表框, Prop::width, 785);
   set_property(w, ctl::图片列表框, Prop::height, 545);
-  set_property(w, ctl::图片列表框, Prop::cell_width, 190);
-  set_property(w, ctl::图片列表框, Prop::cell_height, 265);
+  set_property(w, ctl::图片列表框, Prop::cell_width, compact_cell_width);
+  set_property(w, ctl::图片列表框, Prop::cell_height, compact_cell_height);
   set_property(w, ctl::前一页按钮, Prop::left, 279);
   set_property(w, ctl::前一页按钮, Prop::top, 663);
   set_property(w, ctl::页数标签, Prop::left, 347);

@@ -7,28 +7,18 @@
 #include "kit/kit.h"
 #include "net/text_between.h"
 
-bool openable_address(const Text& address) {
-  const Text lower = ascii_lower(address);
-  std::size_t host_start = 0;
-  if (lower.rfind("http://", 0) == 0) {
-    host_start = 7;
-  } else if (lower.rfind("https://", 0) == 0) {
-    host_start = 8;
-  } else {
-    return false;
-  }
-  if (host_start >= address.size() || address[host_start] == '/') return false;
-  for (const char c : address) {
-    const auto b = static_cast<unsigned char>(c);
-    // Blanks and control characters have no place in an address and could split it.
-    if (b <= 0x20 || b == 0x7F) return false;
-  }
-  return true;
+namespace {
+
+void refused_link_box_thread() {
+  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::link_refused, 0);
 }
 
+}  // namespace
+
 void open_url(const Text& address) {
-  if (!openable_address(address)) return;
-  shell_open(utf8_from_gbk(address));
+  if (shell_open(utf8_from_gbk(address))) return;
+  // Said from a worker: the box is modeless and the handler that pressed returns at once.
+  start_thread(refused_link_box_thread);
 }
 
 void on_product_clicked(int item, int /*element*/) {

@@ -4,7 +4,6 @@
 #include "runtime/text.h"
 
 // Opens an address in the desktop's browser: only absolute http:// and https:// addresses,
-// handed over as one argument. Anything else (empty, file:, a path, a command) is not opened.
+// handed over as one argument, blanks encoded. Anything else (empty, file:, a path, a command)
+// is not opened, and a box says so.
 void open_url(const Text& address);
-// Whether open_url would hand the address on.
-bool openable_address(const Text& address);

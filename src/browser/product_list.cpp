@@ -1,8 +1,10 @@
 #include "browser/product_list.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "browser/catalogue.h"
+#include "browser/compact.h"
 #include "browser/globals.h"
 #include "browser/texts.h"
 #include "forms/names.h"
@@ -27,6 +29,17 @@ const FontSpec& coupon_button_font() {
   return font;
 }
 
+// A one-line text cannot wrap to stay on its card: one that would run past the card's right
+// edge is moved in until it ends there, keeping its row and size.
+CellLayout fitted_to_card(CellLayout layout, int card_width) {
+  for (CellElement& e : layout) {
+    if (e.kind == element_text && !e.word_wrap && e.x + e.width > card_width) {
+      e.x = std::max(0, card_width - e.width);
+    }
+  }
+  return layout;
+}
+
 }  // namespace
 
 const CellLayout& cell_layout_normal() {
@@ -43,15 +56,19 @@ const CellLayout& cell_layout_normal() {
 }
 
 const CellLayout& cell_layout_compact() {
-  static const CellLayout layout{{
-      {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
-      {element_text, 5, 185, 180, 50, true, 0xFF0000u, std::nullopt},
-      {element_text, 5, 220, 105, 100, false, 0x0000FFu, price_font()},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
-      {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
-      {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
-      {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
-  }};
+  static const CellLayout layout = [] {
+    const CellLayout drawn{{
+        {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
+        {element_text, 5, 185, 180, 50, true, 0xFF0000u, std::nullopt},
+        {element_text, 5, 220, 105, 100, false, 0x0000FFu, price_font()},
+        {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
+        {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
+        {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
+        {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
+    }};
+    // The validity text keeps the normal set's place, which lies past the narrower card.
+    return fitted_to_card(drawn, compact_cell_width);
+  }();
   return layout;
 }
 

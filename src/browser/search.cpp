@@ -88,12 +88,15 @@ void search_products() {
 
 namespace {
 
-void clear_search_hint() {
+// The hint lies over the box: a press on either empties it and leaves the keys to the box, so
+// that what is typed right after one press is not lost.
+void clear_hint_focus_box() {
   set_property(WindowId::main_window, ctl::标签EX2, Prop::caption, Text());
+  focus_control(WindowId::main_window, ctl::编辑框EX1);
 }
 
 }  // namespace
 
-void on_search_box_pressed(int /*x*/, int /*y*/) { clear_search_hint(); }
+void on_search_box_pressed(int /*x*/, int /*y*/) { clear_hint_focus_box(); }
 
-void on_search_hint_pressed(int /*x*/, int /*y*/) { clear_search_hint(); }
+void on_search_hint_pressed(int /*x*/, int /*y*/) { clear_hint_focus_box(); }

@@ -56,6 +56,8 @@ inline const Text no_products = gbk("活动数据暂时没有商品哦，请稍�
 // category whose download failed.
 inline const Text preload_incomplete = gbk("部分分类数据加载失败，请检查网络后重试~");
 inline const Text category_load_failed = gbk("分类数据加载失败，请检查网络后重试~");
+// Ours: said when a link is no web address the browser can be given.
+inline const Text link_refused = gbk("链接地址有误，无法打开~");
 
 // The version-and-notice file.
 inline const Text tag_latest_version = gbk("最新版本[");

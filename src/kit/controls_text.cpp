@@ -148,6 +148,16 @@ class EditControl : public Control {
     return true;
   }
 
+  bool take_focus() override {
+    EditWidget* edit = edit_.data();
+    if (edit == nullptr) return true;
+    if (!edit->hasFocus()) {
+      edit->setFocus(Qt::MouseFocusReason);
+      edit->end(false);
+    }
+    return true;
+  }
+
  private:
   QPointer<EditWidget> edit_;
 };

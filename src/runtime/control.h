@@ -31,6 +31,9 @@ class Control {
     (void)value;
     return false;
   }
+  // Takes the keyboard focus in a way of the kind's own; false leaves it to the run time,
+  // which focuses widget().
+  virtual bool take_focus() { return false; }
 };
 
 // Where a control raises its events: the run time calls the template's binding, if any, on

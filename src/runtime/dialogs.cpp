@@ -87,8 +87,11 @@ void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip) {
   });
 }
 
-void shell_open(const std::string& url) {
-  post_to_ui([url] { host().open_url(url); });
+bool shell_open(const std::string& url) {
+  std::optional<std::string> address = web_address(url);
+  if (!address) return false;
+  post_to_ui([address = std::move(*address)] { host().open_url(address); });
+  return true;
 }
 
 DisplayMode current_display_mode() {

@@ -31,55 +31,16 @@ bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// An absolute http or https address with a host, as the browser is to receive it; an invalid
-// QUrl for anything else. Blanks and control bytes are refused outright: they have no place in
-// an address and could split it. Bytes that are common in shop links but not allowed raw in a
-// URL (a bare "%", braces, "^", a backslash, a backtick, a double quote and the like) are
-// percent-encoded, and escapes already there are kept, so the browser asks for exactly the
-// address given. Non-ASCII text is left to QUrl: a host becomes its IDNA form, the rest UTF-8
-// escapes.
-QUrl web_address(const std::string& utf8) {
-  for (const char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x21 || b == 0x7F) return {};
-  }
-  const std::string lower = QByteArray::fromStdString(utf8.substr(0, 8)).toLower().toStdString();
-  if (!lower.starts_with("http://") && !lower.starts_with("https://")) return {};
-
-  static constexpr char hex[] = "0123456789ABCDEF";
-  static constexpr std::string_view not_raw = "\"<>\\^`{|}";
-  QByteArray encoded;
-  encoded.reserve(static_cast<qsizetype>(utf8.size()));
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const char c = utf8[i];
-    const bool escape =
-        c == '%' ? !(i + 2 < utf8.size() && is_hex_digit(utf8[i + 1]) && is_hex_digit(utf8[i + 2]))
-                 : not_raw.find(c) != std::string_view::npos;
-    if (!escape) {
-      encoded += c;
-      continue;
-    }
-    const auto b = static_cast<unsigned char>(c);
-    encoded += '%';
-    encoded += hex[b >> 4];
-    encoded += hex[b & 0x0F];
-  }
-  QUrl address = QUrl::fromEncoded(encoded, QUrl::StrictMode);
-  if (!address.isValid() || address.host().isEmpty() ||
-      (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
-    return {};
-  }
-  return address;
-}
-
 class QtHost : public Host {
  public:
   ~QtHost() override { delete tray_.data(); }
 
   void open_url(const std::string& url) override {
     // Only web addresses leave for the browser, whole, never through a shell.
-    const QUrl address = web_address(url);
-    if (address.isValid()) QDesktopServices::openUrl(address);
+    const std::optional<std::string> address = web_address(url);
+    if (address) {
+      QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*address)));
+    }
   }
 
   void show_box(const Text& title, const Text& text, int delay_ms,
@@ -95,7 +56,17 @@ class QtHost : public Host {
     if (delay_ms > 0) {
       QTimer::singleShot(delay_ms, box, [box] { box->done(QMessageBox::Ok); });
     }
+    std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
+    boxes_.emplace_back(box);
     box->show();
+  }
+
+  void raise_boxes() override {
+    // In the order they were shown, so the newest stays in front.
+    for (const QPointer<QMessageBox>& open : boxes_) {
+      QMessageBox* box = open.data();
+      if (box != nullptr && box->isVisible()) box->raise();
+    }
   }
 
   int yes_no_box(const Text& caption, const Text& text) override {
@@ -171,6 +142,7 @@ class QtHost : public Host {
  private:
   QPointer<QSystemTrayIcon> tray_;
   std::function<void(int)> on_event_;
+  std::vector<QPointer<QMessageBox>> boxes_;  // shown by show_box; null once deleted
 };
 
 std::mutex g_host_mutex;
@@ -191,6 +163,51 @@ std::string line(const std::string& what, const Text& a, const Text& b = {}) {
 }
 
 }  // namespace
+
+// Blanks are trimmed and encoded as a browser's address bar does with a pasted link; control
+// bytes are refused outright, since they could split the address on its way. Bytes that are
+// common in shop links but not allowed raw in a URL (a bare "%", braces, "^", a backslash, a
+// backtick, a double quote and the like) are percent-encoded, and escapes already there are
+// kept, so the browser asks for exactly the address given. Non-ASCII text is left to QUrl: a
+// host becomes its IDNA form, the rest UTF-8 escapes.
+std::optional<std::string> web_address(const std::string& utf8) {
+  const std::size_t first = utf8.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const std::string_view given =
+      std::string_view(utf8).substr(first, utf8.find_last_not_of(' ') - first + 1);
+  for (const char c : given) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return std::nullopt;
+  }
+  const std::string lower =
+      QByteArray::fromStdString(std::string(given.substr(0, 8))).toLower().toStdString();
+  if (!lower.starts_with("http://") && !lower.starts_with("https://")) return std::nullopt;
+
+  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr std::string_view not_raw = " \"<>\\^`{|}";
+  QByteArray encoded;
+  encoded.reserve(static_cast<qsizetype>(given.size()));
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const char c = given[i];
+    const bool escape = c == '%' ? !(i + 2 < given.size() && is_hex_digit(given[i + 1]) &&
+                                     is_hex_digit(given[i + 2]))
+                                 : not_raw.find(c) != std::string_view::npos;
+    if (!escape) {
+      encoded += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(c);
+    encoded += '%';
+    encoded += hex[b >> 4];
+    encoded += hex[b & 0x0F];
+  }
+  const QUrl address = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+  if (!address.isValid() || address.host().isEmpty() ||
+      (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+    return std::nullopt;
+  }
+  return address.toEncoded().toStdString();
+}
 
 void rt::load_standard_button_texts() {
   static bool loaded = false;
@@ -244,6 +261,11 @@ void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
     }
   }
   if (on_closed) on_closed();
+}
+
+void RecordingHost::raise_boxes() {
+  std::lock_guard lock(mutex_);
+  log_.push_back("raise_boxes");
 }
 
 int RecordingHost::yes_no_box(const Text& caption, const Text& text) {

@@ -15,12 +15,15 @@
 class Host {
  public:
   virtual ~Host() = default;
-  // The address in UTF-8. Only absolute http and https addresses are opened.
+  // The address in UTF-8, as web_address gives it; the Qt host opens nothing it refuses.
   virtual void open_url(const std::string& url) = 0;
   // Shows a box and returns at once; on_closed runs on the UI thread when it has closed (by
   // the user, or by itself after delay_ms when that is above 0). UI thread only.
   virtual void show_box(const Text& title, const Text& text, int delay_ms,
                         std::function<void()> on_closed) = 0;
+  // Puts every box still open in front of the program's windows; the run time calls it each
+  // time it shows a window, so that no box is left behind one. UI thread only.
+  virtual void raise_boxes() = 0;
   // Modal yes/no box on the UI thread; 5 for Yes, 6 for No.
   virtual int yes_no_box(const Text& caption, const Text& text) = 0;
   virtual DisplayMode display_mode() = 0;
@@ -52,6 +55,7 @@ class RecordingHost : public Host {
   void open_url(const std::string& url) override;
   void show_box(const Text& title, const Text& text, int delay_ms,
                 std::function<void()> on_closed) override;
+  void raise_boxes() override;  // logged as "raise_boxes"
   int yes_no_box(const Text& caption, const Text& text) override;
   DisplayMode display_mode() override;
   // The screen is the display mode's size at 0, 0; the available area the whole screen unless

@@ -171,6 +171,10 @@ void set_property(WindowId window, const char* control, Prop prop, int value);
 void set_property(WindowId window, const char* control, Prop prop, const Text& value);
 void set_property(WindowId window, const char* control, Prop prop, const Bytes& value);
 
+// Gives a control the keyboard focus, activating its window when it is shown, so that what is
+// typed next lands in the control. An edit box that had no focus gets its text cursor at the end.
+void focus_control(WindowId window, const char* control);
+
 // The control whose event is being handled (UI thread, inside a handler), or "".
 std::string current_event_control();
 
@@ -215,8 +219,14 @@ void set_clipboard_text(const Text& text);
 // Gives the window its one tray icon (changed in place when it has one); clicks come back as
 // the window's tray_notify event; the icon goes with the window.
 void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip);
-// Hands an address to the desktop's browser, as one argument. Callers check the address.
-void shell_open(const std::string& url);
+// The address as the desktop's browser is to receive it, or nothing when it is none to open:
+// only an absolute http:// or https:// address with a host. Blanks around it are dropped;
+// blanks inside it, like every byte a browser would encode, are percent-encoded, and escapes
+// already there kept. Control bytes are refused. UTF-8 in and out; any thread.
+std::optional<std::string> web_address(const std::string& utf8);
+// Hands an address to the desktop's browser, as one argument, in the form web_address gives it.
+// Returns at once whether it does: false, and nothing is opened, when web_address refuses it.
+bool shell_open(const std::string& url);
 
 struct DisplayMode {
   int bits_per_pixel = 0;

@@ -270,7 +270,10 @@ bool create_window(WindowId id, bool force_hidden) {
   rt::resume_draining();
 
   rt::raise_window_event(id, serial, EventKind::window_created, 0, 0);
-  if (!force_hidden && tmpl.visible_at_creation && rt::window_serial(id) == serial) top->show();
+  if (!force_hidden && tmpl.visible_at_creation && rt::window_serial(id) == serial) {
+    top->show();
+    host().raise_boxes();
+  }
   return true;
 }
 
@@ -494,6 +497,15 @@ void set_value_now(WindowId id, const std::string& control, Prop prop, const Pro
   c->set_property(prop, value);
 }
 
+// Shows a window in front and active; the boxes still open go in front of it again, so that a
+// box shown while the window was hidden is not left behind it.
+void bring_to_front(TopWindow& top) {
+  top.showNormal();
+  top.raise();
+  top.activateWindow();
+  host().raise_boxes();
+}
+
 void apply_show(WindowHandle handle, int command) {
   State& st = state();
   const auto it = st.handles.find(handle);
@@ -511,9 +523,7 @@ void apply_show(WindowHandle handle, int command) {
   if (command == SW_HIDE) {
     top->hide();
   } else {
-    top->showNormal();
-    top->raise();
-    top->activateWindow();
+    bring_to_front(*top);
   }
 }
 
@@ -659,11 +669,7 @@ bool load_window(WindowId window, std::optional<WindowId> parent, bool modal) {
   (void)modal;
   if (!on_ui_thread()) return false;
   if (LiveWindow* w = live(window)) {
-    if (TopWindow* top = w->top.data()) {
-      top->showNormal();
-      top->raise();
-      top->activateWindow();
-    }
+    if (TopWindow* top = w->top.data()) bring_to_front(*top);
     return true;
   }
   return create_window(window, false);
@@ -761,6 +767,20 @@ void set_property(WindowId window, const char* control, Prop prop, const Text& v
 void set_property(WindowId window, const char* control, Prop prop, const Bytes& value) {
   post_to_ui([window, name = name_of(control), prop, value] {
     set_value_now(window, name, prop, PropertyValue{value});
+  });
+}
+
+void focus_control(WindowId window, const char* control) {
+  post_to_ui([window, name = name_of(control)] {
+    LiveWindow* w = live(window);
+    TopWindow* top = top_of(w);
+    if (top == nullptr) return;
+    Control* c = control_of(*w, name);
+    QWidget* widget = widget_of(c);
+    if (widget == nullptr || widget->focusPolicy() == Qt::NoFocus) return;
+    // Without a window manager a press does not always make the window the one keys go to.
+    if (top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    if (!c->take_focus()) widget->setFocus(Qt::OtherFocusReason);
   });
 }
 

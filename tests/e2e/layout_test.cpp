@@ -3,6 +3,7 @@
 // Cards, the underline under each bar button, the strip's wrap and pictures of the main window.
 #include <gtest/gtest.h>
 
+#include "browser/product_list.h"
 #include "forms/names.h"
 #include "harness.h"
 #include "kit/kit.h"
@@ -95,6 +96,11 @@ TEST_P(Layout, WindowCardsAndUnderline) {
     EXPECT_EQ(inside.element, 1);
     EXPECT_NE(probe_card(1, 5 + picture, 5 + picture).element, 1);
     EXPECT_EQ(probe_card(1, 10, 190).element, c.compact ? 2 : 1);
+    // The validity text runs to the card's right edge, from 55 on the compact card.
+    const int validity_left = c.compact ? 55 : 155;
+    EXPECT_EQ(probe_card(1, validity_left, 210).element, 7);
+    EXPECT_NE(probe_card(1, validity_left - 1, 210).element, 7);
+    EXPECT_EQ(probe_card(1, inside.width - 1, 226).element, 7);
 
     const std::string png =
         std::string(VORNIK_BINARY_DIR) + "/e2e_main_" + (c.compact ? "compact" : "normal") + ".png";
@@ -132,6 +138,32 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TopPanel", 1440, 900, 1.0, {0, 40, 1440, 860}, false, 187, 40},
         LayoutCase{"QueryFailed", 0, 0, 1.0, {}, true, 0, 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Each card element's place. The compact card is 190 wide: its one-line texts that would run
+// past that edge end on it, in their row and at their size; the rest, and the normal set, keep
+// their places.
+TEST(CardElements, PlacesOfBothSets) {
+  struct Place {
+    int x, y, width, height;
+    bool operator==(const Place&) const = default;
+  };
+  const Place normal[] = {{5, 5, 240, 240}, {5, 257, 247, 39}, {5, 285, 105, 100}, {0, 0, 1, 1},
+                          {0, 0, 1, 1},     {1, 1, 1, 1},      {155, 207, 135, 20}};
+  const Place compact[] = {{5, 5, 180, 180}, {5, 185, 180, 50}, {5, 220, 105, 100}, {0, 0, 1, 1},
+                           {0, 0, 1, 1},     {1, 1, 1, 1},      {55, 207, 135, 20}};
+  for (std::size_t i = 0; i < 7; ++i) {
+    const CellElement& n = cell_layout_normal()[i];
+    const CellElement& s = cell_layout_compact()[i];
+    EXPECT_EQ((Place{n.x, n.y, n.width, n.height}), normal[i]) << "normal element " << i + 1;
+    EXPECT_EQ((Place{s.x, s.y, s.width, s.height}), compact[i]) << "compact element " << i + 1;
+    EXPECT_EQ(s.kind, n.kind);
+    EXPECT_EQ(s.word_wrap, n.word_wrap);
+    EXPECT_EQ(s.colour, n.colour);
+    if (s.kind == element_text && !s.word_wrap) {
+      EXPECT_LE(s.x + s.width, 190) << "compact element " << i + 1;
+    }
+  }
+}
 
 // The strip stands still at its template place until the home list is filled, then moves one
 // pixel a tick and wraps at the window's width when its right edge reaches the left edge.

@@ -1,5 +1,5 @@
 // A press on a card hands its shop link to the desktop through the real Qt host, with a URL
-// handler in place of the browser.
+// handler in place of the browser; links with blanks, and links that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -54,6 +54,74 @@ TEST(ProductClick, ShopLinksReachTheBrowserAsTheCatalogueHoldsThem) {
                               "%E5%90%8D=%E8%BF%9E%E8%A1%A3%E8%A3%99",
                               "https://shop.example/a%5Eb%5Cc%60d%22e%22",
                           }));
+}
+
+const Text title_hint = gbk("提示 :");
+const Text link_refused = gbk("链接地址有误，无法打开~");
+
+// Links as catalogues hold them, pressed on their cards and in the coupon window: one with
+// blanks goes to the browser with them trimmed around and encoded inside; one that is no web
+// address opens nothing and is answered by a box of its own, which holds nothing up.
+TEST(ProductClick, LinksWithBlanksOpenAndRefusedOnesAreSaid) {
+  struct Link {
+    std::string shop;    // GBK, without its "~"
+    std::string opened;  // as the browser gets it; "" when refused
+  };
+  const std::vector<Link> links = {
+      {"http://shop.example/shop/a b.html?q=x y", "http://shop.example/shop/a%20b.html?q=x%20y"},
+      {"  http://shop.example/p1 ", "http://shop.example/p1"},
+      {gbk("http://shop.example/女装 连衣裙"),
+       "http://shop.example/%E5%A5%B3%E8%A3%85%20%E8%BF%9E%E8%A1%A3%E8%A3%99"},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"http://shop.example/a\tb", ""},
+      {"shop.example/no-scheme", ""},
+      {"", ""},
+  };
+  TestStore store;
+  fill_default_store(store, 3);
+  std::vector<Product> home = numbered_products("link", static_cast<int>(links.size()) + 1, &store);
+  for (std::size_t i = 0; i < links.size(); ++i) home[i].shop = links[i].shop;
+  home.back().shop = "http://shop.example/s t";
+  home.back().coupon = "ftp://coupon.example/c d";
+  put_pictures(store, home);
+  store.put_wrapped("/shuju.ini", home_catalogue(home, update_time));
+
+  RecordingHost& host = install_recording_host();
+  std::vector<std::string> expected_opened;
+  std::size_t refused = 0;
+  for (const Link& link : links) {
+    if (link.opened.empty()) {
+      ++refused;
+    } else {
+      expected_opened.push_back(link.opened);
+    }
+  }
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    ASSERT_EQ(list_item_count(), static_cast<int>(home.size()));
+    host.set_hold_boxes(true);
+    for (int item = 1; item <= static_cast<int>(links.size()); ++item) click_item(item);
+    ASSERT_TRUE(wait_for([&] { return boxes_titled(host, title_hint).size() == refused; }));
+    // With the boxes still open, the cards and the coupon window go on answering.
+    click_item(static_cast<int>(home.size()));
+    ASSERT_TRUE(window_exists(coupon_w));
+    fire_event(coupon_w, ctl::店铺链接, EventKind::button_clicked);
+    fire_event(coupon_w, ctl::优惠券链接, EventKind::button_clicked);
+    ASSERT_TRUE(wait_for([&] { return boxes_titled(host, title_hint).size() == refused + 1; }));
+    EXPECT_EQ(host.opened_urls().size(), expected_opened.size() + 1);
+    host.close_boxes();
+    ASSERT_TRUE(wait_list_settled());
+  });
+  expected_opened.push_back("http://shop.example/s%20t");
+  EXPECT_EQ(host.opened_urls(), expected_opened);
+  const std::vector<RecordingHost::Box> boxes = boxes_titled(host, title_hint);
+  ASSERT_EQ(boxes.size(), refused + 1);
+  for (const RecordingHost::Box& box : boxes) {
+    EXPECT_EQ(box.text, link_refused);
+    EXPECT_EQ(box.delay_ms, 0);
+    EXPECT_TRUE(box.from_worker);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // which lists the pre-loaded copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "forms/names.h"
 #include "harness.h"
 
@@ -78,6 +80,29 @@ TEST(Preload, FetchesInOrderThenSaysSoOnce) {
     EXPECT_EQ(boxes[0].delay_ms, 0);
     EXPECT_TRUE(boxes[0].from_worker);
   }
+}
+
+// The pre-load ends while the home file is still on its way: its box, shown with the main
+// window hidden, is put in front of the main window once that is shown, and stays open.
+TEST(Preload, ItsBoxShownBeforeTheMainWindowComesInFrontOfIt) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.hold("/shuju.ini");
+  RecordingHost& host = install_recording_host();
+  host.set_hold_boxes(true);
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_for([&] { return !boxes_titled(host, title_preload).empty(); }, 30000));
+    EXPECT_FALSE(window_visible(main_w));
+    store.release("/shuju.ini");
+    ASSERT_TRUE(wait_for([] { return window_visible(main_w); }, 30000));
+    const std::vector<std::string> log = host.log();
+    const auto box =
+        std::find(log.begin(), log.end(), "box " + title_preload + " | " + preload_done);
+    ASSERT_NE(box, log.end());
+    EXPECT_NE(std::find(box, log.end(), "raise_boxes"), log.end());
+    host.close_boxes();
+    ASSERT_TRUE(wait_main_shown());
+  });
 }
 
 // 女装 before the pre-load has stored its file fetches the file itself and lists it; afterwards

@@ -1,8 +1,14 @@
 // The search over the pre-loaded categories: order, the byte-exact match, and the hint label.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "forms/names.h"
 #include "harness.h"
+#include "runtime/control.h"
 
 namespace {
 
@@ -154,6 +160,72 @@ TEST(Search, PressOnBoxOrHintEmptiesTheHint) {
       fire_event(main_w, ctl::标签EX2, EventKind::left_button_down, 3, 4);
       run_on_ui([] {});
       EXPECT_EQ(caption(main_w, ctl::标签EX2), "");
+    });
+  }
+}
+
+// A left press and release at a point of a control, delivered to the widget the window has
+// under that point, as the platform would (UI thread).
+void press_at(const char* control, QPoint in_control) {
+  QWidget* top = find_window_widget(main_w);
+  ASSERT_NE(top, nullptr);
+  QWidget* widget = find_control(main_w, control)->widget();
+  const QPoint in_top = widget->mapTo(top, in_control);
+  QWidget* target = top->childAt(in_top);
+  ASSERT_NE(target, nullptr);
+  const QPointF at = target->mapFrom(top, in_top);
+  const QPointF global = top->mapToGlobal(QPointF(in_top));
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+// Keys go where the keyboard focus is, as the platform sends them (UI thread).
+void type_keys(const QString& keys) {
+  for (const QChar c : keys) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return;  // the keys are lost
+    const int key = c.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(focus, &release);
+  }
+}
+
+// One press, on the hint or on the rim of the box the hint leaves free, then typing: the text
+// lands in the box, and the search looks for it.
+TEST(Search, OnePressThenTypingFillsTheBox) {
+  struct Press {
+    const char* control;
+    QPoint at;  // in the control
+  };
+  for (const Press& pressed : {Press{ctl::标签EX2, {40, 12}}, Press{ctl::编辑框EX1, {3, 14}}}) {
+    TestStore store;
+    search_fixture(store);
+    install_recording_host();
+    run_program(store, [&] {
+      ASSERT_TRUE(wait_main_shown());
+      // Shown, the window becomes the one keys go to (the platform says so in its own time).
+      ASSERT_TRUE(wait_for([] {
+        bool active = false;
+        run_on_ui([&] { active = find_window_widget(main_w)->isActiveWindow(); });
+        return active;
+      }));
+      run_on_ui([&] { press_at(pressed.control, pressed.at); });
+      run_on_ui([] { type_keys(QStringLiteral("bag")); });
+      EXPECT_EQ(caption(main_w, ctl::标签EX2), "") << pressed.control;
+      EXPECT_EQ(get_property_text(main_w, ctl::编辑框EX1, Prop::content), "bag") << pressed.control;
+      click(main_w, ctl::按钮EX1);
+      ASSERT_TRUE(wait_list_settled());
+      EXPECT_EQ(list_names(), (std::vector<Text>{"ABC bag", "bag", "bag2", "bag3", "bag ring"}))
+          << pressed.control;
+      // The cursor stays where typing left it: more keys go on at the end.
+      run_on_ui([] { type_keys(QStringLiteral("2")); });
+      EXPECT_EQ(get_property_text(main_w, ctl::编辑框EX1, Prop::content), "bag2");
     });
   }
 }

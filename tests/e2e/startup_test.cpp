@@ -104,8 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "公告[店庆]最新版本[]",
                     IDYES,
                     {box(gbk("公告 :"), gbk("店庆"))}},
-        VersionCase{
-            "UpdateAddressNotWeb", "最新版本[2]更新地址[file:///bin/sh]", IDYES, {yes_no(offer)}}),
+        // Not opened, and said.
+        VersionCase{"UpdateAddressNotWeb",
+                    "最新版本[2]更新地址[file:///bin/sh]",
+                    IDYES,
+                    {yes_no(offer), box(gbk("提示 :"), gbk("链接地址有误，无法打开~"))}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A forced update after a notice: the notice, then the box with both versions and the notes,

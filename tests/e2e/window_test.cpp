@@ -54,6 +54,8 @@ TEST(ProductClick, WithoutCouponOpensTheShopAtOnce) {
   });
   EXPECT_EQ(host.opened_urls(),
             (std::vector<std::string>{"http://shop.example/p1", "http://shop.example/p1"}));
+  // The two links that open nothing say so.
+  EXPECT_EQ(boxes_titled(host, gbk("提示 :")).size(), 2u);
 }
 
 // A product with a coupon opens the coupon window; its buttons open the two links and leave it

@@ -92,6 +92,63 @@ TEST(QtHost, AWorkersBoxIsModelessAndClosesItself) {
   EXPECT_EQ(watch.modality[0], Qt::NonModal);
 }
 
+// Records, in order, the windows shown and the boxes put in front.
+struct StackingWatch : QObject {
+  std::vector<std::string> seen;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == find_window_widget(main_w)) {
+      seen.push_back("window shown");
+    }
+    if (event->type() == QEvent::ZOrderChange && qobject_cast<QMessageBox*>(watched) != nullptr) {
+      seen.push_back("box raised");
+    }
+    return false;
+  }
+};
+
+std::atomic<bool> g_preload_box_closed{false};
+void preload_like_box() {
+  exui_xinxikuangEX_qitamingling(gbk("提示："), gbk("数据加载完毕~"), 0);
+  g_preload_box_closed = true;
+}
+
+// A worker's box shown while the window is still hidden comes in front of the window each time
+// the window is shown (at last, and back from the tray), and stays open and modeless.
+TEST(QtHost, ABoxShownBeforeTheWindowIsPutInFrontOfItWhenItShows) {
+  g_preload_box_closed = false;
+  start_with_qt_host();
+  ASSERT_TRUE(load_start_window(main_w));
+  ASSERT_TRUE(start_thread(preload_like_box));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 1; }));
+  QMessageBox* box = visible_boxes()[0];
+  StackingWatch watch;
+  box->installEventFilter(&watch);
+  find_window_widget(main_w)->installEventFilter(&watch);
+
+  const WindowHandle window = window_handle(main_w);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return watch.seen.size() >= 2; }));
+  show_window_async(window, SW_HIDE);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return watch.seen.size() >= 4; }));
+  EXPECT_EQ(watch.seen,
+            (std::vector<std::string>{"window shown", "box raised", "window shown", "box raised"}));
+  EXPECT_TRUE(window_visible(main_w));
+  ASSERT_EQ(visible_boxes().size(), 1u);
+  EXPECT_EQ(visible_boxes()[0]->windowModality(), Qt::NonModal);
+
+  box->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(wait_until([] { return g_preload_box_closed.load(); }));
+  // A window shown with no box open puts nothing in front of it.
+  watch.seen.clear();
+  show_window_async(window, SW_HIDE);
+  show_window_async(window, SW_SHOWNORMAL);
+  ASSERT_TRUE(wait_until([&] { return !watch.seen.empty(); }));
+  run_on_ui([] {});
+  EXPECT_EQ(watch.seen, std::vector<std::string>{"window shown"});
+  EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
+}
+
 TEST(QtHost, YesNoBoxAnswersFiveForYesAndSixForNo) {
   start_with_qt_host();
   BoxWatch watch;
@@ -244,32 +301,72 @@ TEST(QtHost, ShopLinksWithUnusualBytesReachTheBrowserAsGiven) {
     received.push_back(c.received);
   }
   EXPECT_EQ(opened_by_qt_host(given), received);
+  // The browser's caller hands the host what it was answered; the host keeps it as it is.
+  EXPECT_EQ(opened_by_qt_host(received), received);
+}
+
+// A link with blanks, as shops write them, reaches the browser as a browser's address bar would
+// send it: the blanks around it dropped, those inside encoded.
+TEST(QtHost, BlanksAreTrimmedAroundAndEncodedInside) {
+  struct Case {
+    std::string given;
+    std::string received;
+  };
+  const std::vector<Case> cases = {
+      {"http://shop.example.com/a b", "http://shop.example.com/a%20b"},
+      {" http://shop.example.com/", "http://shop.example.com/"},
+      {"  https://shop.example.com/shop/a b.html?q=x y  ",
+       "https://shop.example.com/shop/a%20b.html?q=x%20y"},
+      {"http://shop.example.com/a  b#c d", "http://shop.example.com/a%20%20b#c%20d"},
+      {"http://shop.example.com/a%20b c", "http://shop.example.com/a%20b%20c"},
+      {"http://shop.example.com/女装 连衣裙",
+       "http://shop.example.com/%E5%A5%B3%E8%A3%85%20%E8%BF%9E%E8%A1%A3%E8%A3%99"},
+  };
+  std::vector<std::string> given;
+  std::vector<std::string> received;
+  for (const Case& c : cases) {
+    given.push_back(c.given);
+    received.push_back(c.received);
+    // The answer the browser's caller gets at once is the address the browser receives.
+    EXPECT_EQ(web_address(c.given), c.received) << c.given;
+  }
+  EXPECT_EQ(opened_by_qt_host(given), received);
+  // What the host hands on it hands on unchanged when given again.
+  EXPECT_EQ(opened_by_qt_host(received), received);
 }
 
 TEST(QtHost, EverythingElseIsRefused) {
-  EXPECT_EQ(opened_by_qt_host({
-                "",
-                "shop.example.com/x",
-                "//shop.example.com/x",
-                "file:///etc/passwd",
-                "javascript:alert(1)",
-                "mailto:a@shop.example.com",
-                "ftp://shop.example.com/x",
-                "http:x",
-                "http://",
-                "http:///x",
-                "http://@/x",
-                "http://shop.example.com/a b",
-                " http://shop.example.com/",
-                "http://shop.example.com/a\tb",
-                "http://shop.example.com/a\nb",
-                "http://shop.example.com/a\rb",
-                "http://shop.example.com/a\x7f",
-                std::string("http://shop.example.com/a\0b", 27),
-                "http://shop.example.com:99999/x",
-                "http://sh{o}p.example.com/x",  // no host name
-            }),
-            std::vector<std::string>());
+  const std::vector<std::string> refused = {
+      "",
+      "   ",
+      "shop.example.com/x",
+      "//shop.example.com/x",
+      "file:///etc/passwd",
+      " file:///etc/passwd",
+      "javascript:alert(1)",
+      "mailto:a@shop.example.com",
+      "ftp://shop.example.com/x",
+      "http:x",
+      "http://",
+      "http:// ",
+      "http:// /x",
+      "http:///x",
+      "http://@/x",
+      "\thttp://shop.example.com/",
+      "http://shop.example.com/\n",
+      "http://shop.example.com/a\tb",
+      "http://shop.example.com/a\nb",
+      "http://shop.example.com/a\rb",
+      "http://shop.example.com/a\x7f",
+      std::string("http://shop.example.com/a\0b", 27),
+      "http://shop.example.com:99999/x",
+      "http://sh{o}p.example.com/x",  // no host name
+  };
+  for (const std::string& address : refused) {
+    EXPECT_EQ(web_address(address), std::nullopt) << address;
+    EXPECT_FALSE(shell_open(address)) << address;
+  }
+  EXPECT_EQ(opened_by_qt_host(refused), std::vector<std::string>());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWindow>
@@ -115,6 +116,40 @@ TEST_F(KitControls, EditBoxTakesChineseFromTheInputMethodAndKeepsItAsGbk) {
   ASSERT_GT(content.size(), 2u);
   EXPECT_EQ(content.substr(0, 2), gbk("包"));
   EXPECT_EQ(content.find_first_not_of('?', 2), Text::npos);
+}
+
+// focus_control hands the keys to an edit box, its cursor at the end of what it holds; a box
+// that has the focus already keeps its cursor where it is.
+TEST_F(KitControls, FocusedEditBoxTakesTheKeysAtTheEndOfItsText) {
+  WindowTemplate w = make_window(main_w, "main_window", 300, 60);
+  w.controls.push_back(make_control(ControlKind::LabelEx, "hint", 10, 30, 100, 20));
+  w.controls.push_back(make_control(ControlKind::EditboxEx, "box", 10, 0, 190, 28));
+  w.controls.back().caption = gbk("女装");
+  w.controls.push_back(make_control(ControlKind::EditboxEx, "other", 10, 30, 190, 28));
+  start_runtime({w});
+  ASSERT_TRUE(load_window(main_w));
+  auto* box = qobject_cast<QLineEdit*>(widget_of(main_w, "box"));
+  auto* other = qobject_cast<QLineEdit*>(widget_of(main_w, "other"));
+  other->setFocus();
+  box->setCursorPosition(0);
+  const auto type = [](const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  };
+
+  focus_control(main_w, "box");
+  ASSERT_TRUE(wait_until([box] { return QApplication::focusWidget() == box; }));
+  type(QStringLiteral("A"));
+  EXPECT_EQ(get_property_text(main_w, "box", Prop::content), gbk("女装A"));
+  box->setCursorPosition(1);
+  focus_control(main_w, "box");
+  type(QStringLiteral("B"));
+  EXPECT_EQ(get_property_text(main_w, "box", Prop::content), gbk("女B装A"));
+  // A control that takes no keys, or no control at all, leaves the focus alone.
+  focus_control(main_w, "hint");
+  focus_control(main_w, "nothing");
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  EXPECT_EQ(get_property_text(main_w, "other", Prop::content), "");
 }
 
 TEST_F(KitControls, ButtonsRaiseClickedAndKeepTheirCaptionsAndFonts) {
