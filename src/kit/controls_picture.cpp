@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -33,10 +34,12 @@ class PictureWidget : public QWidget {
     encoded_ = tmpl.frames.empty() ? std::vector<Bytes>{tmpl.picture} : tmpl.frames;
     frames_.resize(encoded_.size());
     next_frame(0);
+    mark_opaque();
     if (encoded_.size() > 1) {
       auto* animation = new QTimer(this);
       connect(animation, &QTimer::timeout, this, [this] {
         next_frame((frame_ + 1) % encoded_.size());
+        mark_opaque();
         update();
       });
       animation->start(tmpl.frame_ms > 0 ? tmpl.frame_ms : 100);
@@ -46,6 +49,7 @@ class PictureWidget : public QWidget {
   int opacity() const { return opacity_; }
   void set_opacity(int opacity) {
     opacity_ = std::clamp(opacity, 0, 255);
+    mark_opaque();
     update();
   }
   std::size_t frame() const { return frame_; }
@@ -78,6 +82,11 @@ class PictureWidget : public QWidget {
     raise_(EventKind::mouse_left, at.x(), at.y());
   }
 
+  void resizeEvent(QResizeEvent* event) override {
+    mark_opaque();
+    QWidget::resizeEvent(event);
+  }
+
   void mouseMoveEvent(QMouseEvent* event) override {
     const QPoint at = event->position().toPoint();
     raise_(EventKind::mouse_moved, at.x(), at.y());
@@ -100,6 +109,20 @@ class PictureWidget : public QWidget {
         return;
       }
     }
+  }
+
+  // A picture that covers the control with no see-through pixel hides what lies beneath, which
+  // then need not be painted: the strip's label scrolls over such a picture and repaints a
+  // hundred times a second.
+  void mark_opaque() {
+    bool opaque = opacity_ == 255 && skin_.isEmpty() && frame_ < frames_.size();
+    if (opaque) {
+      const QPixmap& shown = frames_[frame_];
+      const QSizeF covered = shown.deviceIndependentSize();
+      opaque = !shown.isNull() && !shown.hasAlphaChannel() && covered.width() >= width() &&
+               covered.height() >= height();
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
   }
 
   void paint_green_bar(QPainter& painter) {

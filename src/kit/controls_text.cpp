@@ -4,7 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 
 #include "kit/controls.h"
 #include "kit/fonts.h"
@@ -16,6 +19,8 @@ Text to_gbk(const QString& text) { return gbk(text.toStdString()); }
 
 // Labels this big carry a headline figure (the loading percentage) and take the accent.
 constexpr int headline_pixels = 24;
+// A line width no caption reaches, so that a one-line caption is never wrapped.
+constexpr qreal never_wraps = 0x01000000;
 
 class LabelWidget : public QWidget {
  public:
@@ -34,6 +39,9 @@ class LabelWidget : public QWidget {
     // An empty label lets presses through to what lies under it (the search hint, once
     // cleared, must not keep the box beneath it from being clicked).
     setAttribute(Qt::WA_TransparentForMouseEvents, shown_.isEmpty());
+    one_plain_line_ =
+        std::none_of(shown_.begin(), shown_.end(), [](QChar c) { return c.unicode() < u' '; });
+    forget_line();
     update();
   }
 
@@ -46,17 +54,28 @@ class LabelWidget : public QWidget {
     const bool headline = font().pixelSize() >= headline_pixels;
     painter.setPen(headline ? kit_look::accent() : kit_look::ink());
     painter.setFont(font());
-    const bool multi_line = shown_.contains(QLatin1Char('\n'));
-    int flags = 0;
-    if (multi_line) {
-      flags = Qt::AlignCenter | Qt::TextWordWrap;
-    } else {
-      // A text that fits sits in the middle; a longer one starts at the left edge, so that
-      // its beginning stays in view.
-      const int needed = QFontMetrics(font()).horizontalAdvance(shown_);
-      flags = (needed <= width() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    if (!one_plain_line_) {
+      // Several lines, or tabs and carriage returns, which drawText reads its own way.
+      int flags = Qt::AlignCenter | Qt::TextWordWrap;
+      if (!shown_.contains(QLatin1Char('\n'))) {
+        const bool centred = fits(QFontMetrics(font()).horizontalAdvance(shown_));
+        flags = (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+      }
+      painter.drawText(rect(), flags, shown_);
+      return;
     }
-    painter.drawText(rect(), flags, shown_);
+    // A plain line is shaped once and drawn from then on: the scrolling strip is repainted a
+    // hundred times a second, and shaping it each time was most of its cost. It is placed as
+    // drawText would place it, to the pixel at every scale.
+    if (!line_) lay_out_line();
+    const QTextLine line = line_->lineAt(0);
+    const qreal x = fits(line_advance_) ? (width() - line.horizontalAdvance()) / 2 : 0.0;
+    line.draw(&painter, QPointF(x, (height() - line_height_) / 2));
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) forget_line();
+    QWidget::changeEvent(event);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -69,9 +88,33 @@ class LabelWidget : public QWidget {
   }
 
  private:
+  // A text that fits sits in the middle; a longer one starts at the left edge, so that its
+  // beginning stays in view.
+  bool fits(int needed) const { return needed <= width(); }
+
+  void lay_out_line() {
+    line_ = std::make_unique<QTextLayout>(shown_, font());
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    line_->setTextOption(option);
+    line_->setCacheEnabled(true);  // keeps the shaped glyphs for the next paints
+    line_->beginLayout();
+    QTextLine line = line_->createLine();
+    line.setLineWidth(never_wraps);
+    line.setPosition(QPointF(0, 0));
+    line_->endLayout();
+    line_advance_ = QFontMetrics(font()).horizontalAdvance(shown_);
+    line_height_ = QFontMetricsF(font()).height();
+  }
+  void forget_line() { line_.reset(); }
+
   EventSink raise_;
   Text caption_;
   QString shown_;
+  bool one_plain_line_ = true;         // no line break, tab or other control character
+  std::unique_ptr<QTextLayout> line_;  // the shaped one-line caption, made at its first paint
+  int line_advance_ = 0;
+  qreal line_height_ = 0;
 };
 
 class LabelControl : public Control {

@@ -49,7 +49,6 @@ class WindowSkin : public QWidget {
   }
 
   void paintEvent(QPaintEvent* event) override {
-    (void)event;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF all = rect();
@@ -60,7 +59,7 @@ class WindowSkin : public QWidget {
     if (title_.isEmpty()) {
       paint_plain(painter, all);
     } else {
-      paint_titled(painter, all);
+      paint_titled(painter, all, event->rect());
     }
   }
 
@@ -79,7 +78,7 @@ class WindowSkin : public QWidget {
     return true;
   }
 
-  void paint_titled(QPainter& painter, const QRectF& all) {
+  void paint_titled(QPainter& painter, const QRectF& all, const QRect& exposed) {
     painter.fillRect(all, kit_look::ground());
     const QRectF band(0, 0, all.width(), kit_look::title_height - 1);
     QLinearGradient warm(band.topLeft(), band.topRight());
@@ -93,12 +92,16 @@ class WindowSkin : public QWidget {
     painter.fillRect(band, sheen);
     painter.fillRect(QRectF(0, band.bottom(), all.width(), 1), kit_look::accent_dark());
 
-    painter.setFont(title_font_);
-    painter.setPen(QColor(0, 0, 0, 45));
-    const QRectF text_area(8, 0, all.width() - 16, band.height());
-    painter.drawText(text_area.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, title_);
-    painter.setPen(Qt::white);
-    painter.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, title_);
+    // Shaping the title costs more than the rest of the skin, and the repaints that reach the
+    // skin every second (the page buttons and their label) lie below the band.
+    if (exposed.top() <= kit_look::title_height) {
+      painter.setFont(title_font_);
+      painter.setPen(QColor(0, 0, 0, 45));
+      const QRectF text_area(8, 0, all.width() - 16, band.height());
+      painter.drawText(text_area.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, title_);
+      painter.setPen(Qt::white);
+      painter.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, title_);
+    }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QColor(0, 0, 0, 40));

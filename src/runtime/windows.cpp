@@ -339,10 +339,18 @@ void pump_events() {
 
 void ensure_application() {
   if (QCoreApplication::instance() == nullptr) {
+    // On X11, Qt hands painted pixels over in shared memory and, before painting again where
+    // the last hand-over lay, waits for a round trip to the server. The notice strip repaints
+    // the same band a hundred times a second, so that wait was over a third of the idle cost;
+    // sent inline with the request, the pixels need no wait. Other platforms ignore this. The
+    // setting is read as the display is opened, and is not handed on to the web browser.
+    const bool chosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!chosen) qputenv("QT_XCB_NO_MITSHM", "1");
     static int argc = 1;
     static char name[] = "vornik";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    if (!chosen) qunsetenv("QT_XCB_NO_MITSHM");
   }
   QApplication::setQuitOnLastWindowClosed(false);
   rt::load_standard_button_texts();

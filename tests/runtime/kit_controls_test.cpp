@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include "fixture.h"
+#include "kit/controls.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ void press(QWidget* widget, QPoint at, QEvent::Type type = QEvent::MouseButtonPr
 }
 
 QImage picture_of(QWidget* widget) { return widget->grab().toImage(); }
+// The colour a picture of a widget shows at a place in the widget, on a scaled screen too.
+QColor colour_at(const QImage& picture, QPoint at) {
+  return picture.pixelColor((QPointF(at) * picture.devicePixelRatio()).toPoint());
+}
 
 class KitControls : public ::testing::Test {
  protected:
@@ -83,6 +89,72 @@ TEST_F(KitControls, LabelShowsItsCaptionAndReportsPressesWherever) {
   };
   EXPECT_TRUE(has_ink(0, 30));
   EXPECT_TRUE(has_ink(30, 60));
+}
+
+// What a one-line label shows, drawn afresh with drawText over the label's own background:
+// the label keeps its caption shaped between paints, and must still show the caption, font
+// and size it has now, at the very pixels drawText gives.
+QImage drawn_afresh(QWidget* label, const QImage& background, const QString& caption) {
+  QImage expected = background.copy();
+  QPainter painter(&expected);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(label->font().pixelSize() >= 24 ? kit_look::accent() : kit_look::ink());
+  painter.setFont(label->font());
+  const int needed = QFontMetrics(label->font()).horizontalAdvance(caption);
+  const int flags =
+      (needed <= label->width() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+  painter.drawText(QRect(QPoint(), label->size()), flags, caption);
+  return expected;
+}
+
+TEST_F(KitControls, OneLineLabelDrawsItsCurrentCaptionFontAndSizeAsDrawTextWould) {
+  struct Case {
+    const char* name;
+    QRect at;
+    int pixels;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"strip", {10, 10, 408, 16}, 12, "数据更新时间：2026-12-14 09:30"},
+      {"too_long", {10, 40, 120, 24}, 12, "找不到想要的？试试搜一搜吧~很长很长"},
+      {"too_low", {10, 70, 120, 9}, 12, "1/5 Ag"},
+      {"headline", {10, 90, 176, 104}, 35, "100%"},
+      {"marks", {200, 40, 200, 24}, 12, "A&B\tC  "},
+  };
+  WindowTemplate w = make_window(main_w, "main_window", 450, 210);
+  for (const Case& c : cases) {
+    w.controls.push_back(make_control(ControlKind::LabelEx, c.name, c.at.x(), c.at.y(),
+                                      c.at.width(), c.at.height()));
+    w.controls.back().font = font("宋体", c.pixels);
+  }
+  start_runtime({w});
+  ASSERT_TRUE(load_window(main_w));
+  for (const Case& c : cases) {
+    QWidget* label = widget_of(main_w, c.name);
+    const QImage background = picture_of(label);
+    set_property(main_w, c.name, Prop::caption, gbk(c.caption));
+    EXPECT_NE(picture_of(label), background) << c.name;
+    EXPECT_EQ(picture_of(label), drawn_afresh(label, background, QString::fromUtf8(c.caption)))
+        << c.name;
+  }
+
+  // The strip's caption, font and size change after it has been drawn: each change is shown.
+  QWidget* strip = widget_of(main_w, "strip");
+  const QImage first = picture_of(strip);
+  set_property(main_w, "strip", Prop::caption, Text());
+  const QImage background = picture_of(strip);
+  const QString later = QString::fromUtf8("数据更新时间：2027-01-02 18:05");
+  set_property(main_w, "strip", Prop::caption, gbk(later.toStdString()));
+  EXPECT_NE(picture_of(strip), first);
+  EXPECT_EQ(picture_of(strip), drawn_afresh(strip, background, later));
+  QFont bigger = strip->font();
+  bigger.setPixelSize(14);
+  strip->setFont(bigger);
+  EXPECT_EQ(picture_of(strip), drawn_afresh(strip, background, later));
+  set_property(main_w, "strip", Prop::width, 300);
+  const QImage narrower =
+      background.copy(QRect(QPoint(), strip->size() * background.devicePixelRatio()));
+  EXPECT_EQ(picture_of(strip), drawn_afresh(strip, narrower, later));
 }
 
 TEST_F(KitControls, EditBoxTakesChineseFromTheInputMethodAndKeepsItAsGbk) {
@@ -246,6 +318,53 @@ TEST_F(KitControls, PictureHoverEventsOpacityAndAnimation) {
   EXPECT_GT(bar.green(), 150);
   EXPECT_LT(bar.red(), 100);
   EXPECT_NE(widget_of(main_w, "broken"), nullptr);  // no picture, no harm
+}
+
+// A picture that covers its whole control with solid pixels hides what lies beneath and spares
+// its painting; where it leaves any part see-through, what lies beneath must still show.
+TEST_F(KitControls, PictureShowsWhatLiesBeneathWhereverItIsNotSolid) {
+  const QColor red(255, 0, 0);
+  struct Case {
+    const char* name;
+    Bytes picture;
+    bool shows_beneath;
+  };
+  const Case cases[] = {
+      {"solid", png_of(40, 30, red), false},
+      {"see_through", png_of(40, 30, QColor(255, 0, 0, 0)), true},
+      {"too_small", png_of(20, 15, red), true},
+      {"no_picture", Bytes{'n', 'o', 't'}, true},
+  };
+  const QPoint probe(30, 25);  // in each 40 x 30 control, outside the small picture
+  WindowTemplate w = make_window(main_w, "main_window", 300, 100);
+  int left = 10;
+  for (const Case& c : cases) {
+    w.controls.push_back(make_control(ControlKind::PictureEx, c.name, left, 10, 40, 30));
+    w.controls.back().picture = c.picture;
+    left += 50;
+  }
+  w.controls.push_back(make_control(ControlKind::WindowEx, "skin", 0, 0, 48, 48));
+  w.controls.back().skin = "window";
+  start_runtime({w});
+  ASSERT_TRUE(load_window(main_w));
+  QWidget* top = find_window_widget(main_w);
+  const QColor beneath = colour_at(picture_of(top), {280, 80});
+
+  const auto check = [&](const char* when) {
+    const QImage window = picture_of(top);
+    for (const Case& c : cases) {
+      const QPoint at = widget_of(main_w, c.name)->geometry().topLeft() + probe;
+      EXPECT_EQ(colour_at(window, at), c.shows_beneath ? beneath : red) << c.name << when;
+    }
+  };
+  check("");
+  // Faded, the solid picture lets the ground through too; at full strength it hides it again.
+  set_property(main_w, "solid", Prop::opacity, 100);
+  const QColor faded = colour_at(picture_of(top), widget_of(main_w, "solid")->geometry().center());
+  EXPECT_NE(faded, red);
+  EXPECT_NE(faded, beneath);
+  set_property(main_w, "solid", Prop::opacity, 255);
+  check(" at full strength again");
 }
 
 TEST_F(KitControls, WindowSkinFillsTheWindowAndItsTitleAreaDragsIt) {
