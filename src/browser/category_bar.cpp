@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "browser/boxes.h"
 #include "browser/catalogue.h"
 #include "browser/fill_order.h"
 #include "browser/handlers.h"
@@ -35,11 +36,6 @@ void on_category_clicked() {
 
 namespace {
 
-// The list of a download that failed stays empty, which would read as "no products here".
-void say_category_failed() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::category_load_failed, 0);
-}
-
 // Lists the fetched records; true when the fill was still the list's at its end.
 bool list_category(ListFill& fill, const RecordSnapshot& pieces) {
   if (!fill.append_turn()) return false;
@@ -68,8 +64,9 @@ void load_category(std::string_view file, RecordArray& records) {
         fetched ? records.replace(std::move(*fetched)) : std::make_shared<const TextArray>();
     if (!list_category(fill, pieces)) return;
   }
-  // Once the list is let go: the box holds up nothing but this worker.
-  if (failed) say_category_failed();
+  // The empty list would read as "no products here". Said once the list is let go: the box
+  // holds up nothing but this worker.
+  if (failed) say_in_box<texts::category_load_failed>();
 }
 
 void on_nine_nine_clicked() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "browser/boxes.h"
 #include "browser/catalogue.h"
 #include "browser/category_bar.h"
 #include "browser/fill_order.h"
@@ -22,14 +23,6 @@ std::atomic<bool> g_home_load_broken{false};
 std::atomic<bool> g_cell_layout_inserted{false};
 
 void start_picture_loader_thread() { start_picture_loader(); }
-
-void load_failed_box_thread() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::load_failed, 0);
-}
-
-void no_products_box_thread() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::no_products, 0);
-}
 
 // Fetches "/shuju.ini" and keeps it: the whole text, its records and the update time.
 void store_home_data() {
@@ -116,7 +109,8 @@ bool home_load_broken() { return g_home_load_broken.load(); }
 void mark_home_load_broken() { g_home_load_broken = true; }
 
 void say_why_home_is_empty() {
-  start_thread(data_update_time.get().empty() ? load_failed_box_thread : no_products_box_thread);
+  start_thread(data_update_time.get().empty() ? say_in_box<texts::load_failed>
+                                              : say_in_box<texts::no_products>);
 }
 
 void reset_home_state() {

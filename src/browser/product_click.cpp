@@ -1,5 +1,6 @@
 #include "browser/product_click.h"
 
+#include "browser/boxes.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/texts.h"
@@ -7,18 +8,10 @@
 #include "kit/kit.h"
 #include "net/text_between.h"
 
-namespace {
-
-void refused_link_box_thread() {
-  exui_xinxikuangEX_qitamingling(texts::title_hint, texts::link_refused, 0);
-}
-
-}  // namespace
-
 void open_url(const Text& address) {
   if (shell_open(utf8_from_gbk(address))) return;
   // Said from a worker: the box is modeless and the handler that pressed returns at once.
-  start_thread(refused_link_box_thread);
+  start_thread(say_in_box<texts::link_refused>);
 }
 
 void on_product_clicked(int item, int /*element*/) {
