@@ -1,6 +1,5 @@
 #include "browser/product_list.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "browser/catalogue.h"
@@ -29,46 +28,45 @@ const FontSpec& coupon_button_font() {
   return font;
 }
 
-// A one-line text cannot wrap to stay on its card: one that would run past the card's right
-// edge is moved in until it ends there, keeping its row and size.
-CellLayout fitted_to_card(CellLayout layout, int card_width) {
-  for (CellElement& e : layout) {
-    if (e.kind == element_text && !e.word_wrap && e.x + e.width > card_width) {
-      e.x = std::max(0, card_width - e.width);
-    }
-  }
-  return layout;
-}
+// The validity's box, in both sets. It ends on the card's right edge, so that a date runs
+// on to the card's last pixel rather than being cut short, and it lies on the picture's lower
+// band, where no other text is.
+constexpr int validity_width = 135;
+constexpr int validity_height = 20;
+// The card of the normal set, as the list's template makes it.
+constexpr int normal_cell_width = 255;
 
 }  // namespace
 
+// The name keeps the two lines that fit above the price, and the price ends on the card's
+// bottom edge: a name that wraps never runs under the price, and no text lies past the card.
 const CellLayout& cell_layout_normal() {
   static const CellLayout layout{{
       {element_picture, 5, 5, 240, 240, false, std::nullopt, std::nullopt},
-      {element_text, 5, 257, 247, 39, true, 0xFF0000u, std::nullopt},
-      {element_text, 5, 285, 105, 100, false, 0x0000FFu, price_font()},
+      {element_text, 5, 257, 247, 30, true, 0xFF0000u, std::nullopt},
+      {element_text, 5, 287, 105, 36, false, 0x0000FFu, price_font()},
       {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
       {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
       {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
-      {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
+      {element_text, normal_cell_width - validity_width, 207, validity_width, validity_height,
+       false, 0x0000FFu, std::nullopt},
   }};
   return layout;
 }
 
+// The normal card at three quarters: the validity keeps its place on the smaller picture's
+// band, above the name, which keeps three lines here.
 const CellLayout& cell_layout_compact() {
-  static const CellLayout layout = [] {
-    const CellLayout drawn{{
-        {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
-        {element_text, 5, 185, 180, 50, true, 0xFF0000u, std::nullopt},
-        {element_text, 5, 220, 105, 100, false, 0x0000FFu, price_font()},
-        {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
-        {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
-        {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
-        {element_text, 155, 207, 135, 20, false, 0x0000FFu, std::nullopt},
-    }};
-    // The validity text keeps the normal set's place, which lies past the narrower card.
-    return fitted_to_card(drawn, compact_cell_width);
-  }();
+  static const CellLayout layout{{
+      {element_picture, 5, 5, 180, 180, false, std::nullopt, std::nullopt},
+      {element_text, 5, 185, 180, 45, true, 0xFF0000u, std::nullopt},
+      {element_text, 5, 230, 105, 35, false, 0x0000FFu, price_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, shop_button_font()},
+      {element_button, 0, 0, 1, 1, false, std::nullopt, coupon_button_font()},
+      {element_text, 1, 1, 1, 1, true, 0xFF0000u, std::nullopt},
+      {element_text, compact_cell_width - validity_width, 156, validity_width, validity_height,
+       false, 0x0000FFu, std::nullopt},
+  }};
   return layout;
 }
 

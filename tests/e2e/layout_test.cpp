@@ -3,9 +3,15 @@
 // Cards, the underline under each bar button, the strip's wrap and pictures of the main window.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+
+#include "browser/compact.h"
 #include "browser/product_list.h"
 #include "forms/names.h"
 #include "harness.h"
+#include "kit/fonts.h"
+#include "kit/iconbox.h"
 #include "kit/kit.h"
 
 namespace {
@@ -96,11 +102,12 @@ TEST_P(Layout, WindowCardsAndUnderline) {
     EXPECT_EQ(inside.element, 1);
     EXPECT_NE(probe_card(1, 5 + picture, 5 + picture).element, 1);
     EXPECT_EQ(probe_card(1, 10, 190).element, c.compact ? 2 : 1);
-    // The validity text runs to the card's right edge, from 55 on the compact card.
-    const int validity_left = c.compact ? 55 : 155;
-    EXPECT_EQ(probe_card(1, validity_left, 210).element, 7);
-    EXPECT_NE(probe_card(1, validity_left - 1, 210).element, 7);
-    EXPECT_EQ(probe_card(1, inside.width - 1, 226).element, 7);
+    // The validity text ends on the card's right edge, on the picture's lower band.
+    const int validity_left = c.compact ? 55 : 120;
+    const int validity_top = c.compact ? 156 : 207;
+    EXPECT_EQ(probe_card(1, validity_left, validity_top).element, 7);
+    EXPECT_NE(probe_card(1, validity_left - 1, validity_top).element, 7);
+    EXPECT_EQ(probe_card(1, inside.width - 1, validity_top + 19).element, 7);
 
     const std::string png =
         std::string(VORNIK_BINARY_DIR) + "/e2e_main_" + (c.compact ? "compact" : "normal") + ".png";
@@ -139,18 +146,18 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"QueryFailed", 0, 0, 1.0, {}, true, 0, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// Each card element's place. The compact card is 190 wide: its one-line texts that would run
-// past that edge end on it, in their row and at their size; the rest, and the normal set, keep
-// their places.
+// Each card element's place. The validity ends on the card's right edge, on the picture's
+// lower band; the name keeps the lines that fit above the price, which ends on the card's
+// bottom edge.
 TEST(CardElements, PlacesOfBothSets) {
   struct Place {
     int x, y, width, height;
     bool operator==(const Place&) const = default;
   };
-  const Place normal[] = {{5, 5, 240, 240}, {5, 257, 247, 39}, {5, 285, 105, 100}, {0, 0, 1, 1},
-                          {0, 0, 1, 1},     {1, 1, 1, 1},      {155, 207, 135, 20}};
-  const Place compact[] = {{5, 5, 180, 180}, {5, 185, 180, 50}, {5, 220, 105, 100}, {0, 0, 1, 1},
-                           {0, 0, 1, 1},     {1, 1, 1, 1},      {55, 207, 135, 20}};
+  const Place normal[] = {{5, 5, 240, 240}, {5, 257, 247, 30}, {5, 287, 105, 36},  {0, 0, 1, 1},
+                          {0, 0, 1, 1},     {1, 1, 1, 1},      {120, 207, 135, 20}};
+  const Place compact[] = {{5, 5, 180, 180}, {5, 185, 180, 45}, {5, 230, 105, 35}, {0, 0, 1, 1},
+                           {0, 0, 1, 1},     {1, 1, 1, 1},      {55, 156, 135, 20}};
   for (std::size_t i = 0; i < 7; ++i) {
     const CellElement& n = cell_layout_normal()[i];
     const CellElement& s = cell_layout_compact()[i];
@@ -159,8 +166,124 @@ TEST(CardElements, PlacesOfBothSets) {
     EXPECT_EQ(s.kind, n.kind);
     EXPECT_EQ(s.word_wrap, n.word_wrap);
     EXPECT_EQ(s.colour, n.colour);
-    if (s.kind == element_text && !s.word_wrap) {
-      EXPECT_LE(s.x + s.width, 190) << "compact element " << i + 1;
+    EXPECT_EQ(s.font.has_value(), n.font.has_value());
+  }
+}
+
+// In both sets every text element lies inside its card and no two of them meet; the validity
+// lies on the picture's band.
+TEST(CardElements, TextsLieInsideTheCardAndOnNoOtherText) {
+  struct Set {
+    const char* name;
+    const CellLayout& layout;
+    int card_width, card_height;
+  };
+  const Set sets[] = {{"normal", cell_layout_normal(), 255, 323},
+                      {"compact", cell_layout_compact(), compact_cell_width, compact_cell_height}};
+  const auto rect = [](const CellElement& e) { return QRect(e.x, e.y, e.width, e.height); };
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.name);
+    const QRect card(0, 0, set.card_width, set.card_height);
+    for (std::size_t i = 0; i < set.layout.size(); ++i) {
+      const CellElement& e = set.layout[i];
+      if (e.kind != element_text) continue;
+      EXPECT_TRUE(card.contains(rect(e))) << "element " << i + 1;
+      for (std::size_t j = i + 1; j < set.layout.size(); ++j) {
+        if (set.layout[j].kind != element_text) continue;
+        EXPECT_FALSE(rect(e).intersects(rect(set.layout[j])))
+            << "elements " << i + 1 << " and " << j + 1;
+      }
+    }
+    const CellElement& validity = set.layout[6];
+    EXPECT_EQ(validity.x + validity.width, set.card_width);
+    const CellElement& picture = set.layout[0];
+    EXPECT_GE(validity.y, picture.y);
+    EXPECT_LE(validity.y + validity.height, picture.y + picture.height);
+  }
+}
+
+// Where ink of one kind lies in a part of a picture: its extent, or an empty rectangle.
+template <typename IsInk>
+QRect ink_in(const QImage& image, QRect area, IsInk is_ink) {
+  QRect ink;
+  area &= image.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (is_ink(image.pixelColor(x, y))) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+bool red_ink(QColor c) { return c.red() > 150 && c.green() < 120 && c.blue() < 120; }
+bool blue_ink(QColor c) { return c.blue() > 150 && c.red() < 120; }
+
+// The cards as the kit draws them from each set: every validity of the demo catalogue reads
+// whole, in the width it takes drawn on its own, and a name that wraps as far as its box
+// allows ends above the price, all inside the card.
+TEST(CardElements, TextsReadWholeAndApartAsDrawn) {
+  init_runtime();
+  const char* const validities[] = {"有效期至12月25日", "有效期至12月28日", "有效期至12月31日",
+                                    "有效期至2027年1月10日", "限时优惠至12月20日"};
+  const Text long_name =
+      gbk("韩版宽松百搭纯棉短袖T恤女夏季新款学生上衣宽松百搭纯棉短袖T恤女夏季新款学生上衣宽松百搭");
+  const QFont plain = kit_default_font();
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact ? "compact" : "normal");
+    ControlTemplate t = control_template(ControlKind::IconboxEx, "list", 0, 0, 1049, 660);
+    t.cell_width = compact ? compact_cell_width : 255;
+    t.cell_height = compact ? compact_cell_height : 323;
+    t.column_spacing = t.row_spacing = 5;
+    t.paged = true;
+    IconboxWidget list(t, nullptr, [](EventKind, int, int) {});
+    list.resize(1049, 660);
+    const CellLayout& layout = compact ? cell_layout_compact() : cell_layout_normal();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      const CellElement& e = layout[i];
+      const Bytes font =
+          e.font ? exui_shengchengziti_qitamingling(e.font->face, e.font->size, e.font->style,
+                                                    e.font->alpha, e.font->mode)
+                 : Bytes{};
+      list.insert_element(static_cast<int>(i) + 1, e.kind, {e.x, e.y, e.width, e.height},
+                          e.word_wrap, 0, font, e.colour);
+    }
+    for (const char* validity : validities) {
+      const int item = list.append_item();
+      list.set_text(item, 2, long_name, false);
+      list.set_text(item, 3, gbk("￥12999.00"), false);
+      list.set_text(item, 7, gbk(validity), false);
+    }
+    QImage shot(list.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::black);
+    list.render(&shot);
+
+    const CellElement& v = layout[6];
+    const CellElement& price = layout[2];
+    for (int item = 1; item <= static_cast<int>(std::size(validities)); ++item) {
+      SCOPED_TRACE(validities[item - 1]);
+      const QRect card = list.card_rect(item);
+      // Each text is looked for a little past the card too, short of the next card, 5 away.
+      const QRect around = card.adjusted(-2, 0, 2, 4);
+      const QRect validity =
+          ink_in(shot, QRect(around.left(), card.top() + v.y, around.width(), v.height), red_ink);
+      ASSERT_FALSE(validity.isEmpty());
+      const QString text = QString::fromUtf8(validities[item - 1]);
+      // No "…" in place of its end: the ink is as wide as the text's own.
+      EXPECT_GE(validity.width(), QFontMetrics(plain).tightBoundingRect(text).width() - 3);
+      EXPECT_TRUE(card.adjusted(1, 1, -1, -1).contains(validity));
+      const QRect name = ink_in(shot, around, blue_ink);
+      const QRect price_ink = ink_in(shot,
+                                     QRect(around.left(), card.top() + price.y, around.width(),
+                                           around.bottom() + 1 - (card.top() + price.y)),
+                                     red_ink);
+      ASSERT_FALSE(name.isEmpty());
+      ASSERT_FALSE(price_ink.isEmpty());
+      EXPECT_LT(validity.bottom(), name.top());
+      EXPECT_LT(name.bottom(), price_ink.top());
+      EXPECT_TRUE(card.adjusted(1, 1, -1, -1).contains(name));
+      EXPECT_TRUE(card.adjusted(1, 1, -1, -1).contains(price_ink));
+      // The name wraps to every line its box holds: two on the normal card, three on the compact.
+      EXPECT_GT(name.height(), (compact ? 2 : 1) * QFontMetrics(plain).lineSpacing());
     }
   }
 }
