@@ -9,8 +9,9 @@
 #include "net/text_between.h"
 
 void open_url(const Text& address) {
-  if (shell_open(utf8_from_gbk(address))) return;
-  // Said from a worker: the box is modeless and the handler that pressed returns at once.
+  // Either box is said from a worker: it is modeless and the handler that pressed returns at
+  // once.
+  if (shell_open(utf8_from_gbk(address), say_in_box<texts::link_not_opened>)) return;
   start_thread(say_in_box<texts::link_refused>);
 }
 

@@ -58,6 +58,8 @@ inline const Text preload_incomplete = gbk("部分分类数据加载失败，请
 inline const Text category_load_failed = gbk("分类数据加载失败，请检查网络后重试~");
 // Ours: said when a link is no web address the browser can be given.
 inline const Text link_refused = gbk("链接地址有误，无法打开~");
+// Ours: said when the desktop could not hand a link to a browser (none is installed).
+inline const Text link_not_opened = gbk("链接无法在浏览器中打开，请检查是否安装了浏览器~");
 
 // The version-and-notice file.
 inline const Text tag_latest_version = gbk("最新版本[");

@@ -9,6 +9,12 @@
 #include "kit/kit.h"
 
 void on_minimise_clicked() {
+  // With no tray to bring it back from, hiding the window would lose it: it is minimised the
+  // desktop's ordinary way instead.
+  if (!tray_available()) {
+    show_window_async(window_handle(WindowId::main_window), SW_MINIMIZE);
+    return;
+  }
   show_window_async(window_handle(WindowId::main_window), SW_HIDE);
   set_tray_icon(WindowId::main_window, tray_icon_image(), texts::tray_tip);
 }

@@ -87,11 +87,20 @@ void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip) {
   });
 }
 
-bool shell_open(const std::string& url) {
+bool shell_open(const std::string& url, void (*on_failure)()) {
   std::optional<std::string> address = web_address(url);
   if (!address) return false;
-  post_to_ui([address = std::move(*address)] { host().open_url(address); });
+  post_to_ui([address = std::move(*address), on_failure] {
+    if (!host().open_url(address) && on_failure != nullptr) start_thread(on_failure);
+  });
   return true;
+}
+
+bool tray_available() {
+  if (on_ui_thread()) return host().tray_available();
+  bool available = false;
+  run_on_ui([&available] { available = host().tray_available(); });
+  return available;
 }
 
 DisplayMode current_display_mode() {

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 #include <cmath>
 #include <string_view>
 
@@ -35,12 +36,11 @@ class QtHost : public Host {
  public:
   ~QtHost() override { delete tray_.data(); }
 
-  void open_url(const std::string& url) override {
+  bool open_url(const std::string& url) override {
     // Only web addresses leave for the browser, whole, never through a shell.
     const std::optional<std::string> address = web_address(url);
-    if (address) {
-      QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*address)));
-    }
+    return address &&
+           QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*address)));
   }
 
   void show_box(const Text& title, const Text& text, int delay_ms,
@@ -58,11 +58,23 @@ class QtHost : public Host {
     }
     std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
     boxes_.emplace_back(box);
+    box->winId();  // the native window that is made transient below
+    belong_to(*box, rt::box_owner());
     box->show();
   }
 
-  void raise_boxes() override {
-    // In the order they were shown, so the newest stays in front.
+  void raise_boxes(WindowId shown) override {
+    const std::optional<WindowId> owner = rt::box_owner();
+    for (const QPointer<QMessageBox>& open : boxes_) {
+      QMessageBox* box = open.data();
+      if (box == nullptr || !box->isVisible() || !belong_to(*box, owner)) continue;
+      // A window manager reads whom a window is transient for when the window is mapped.
+      box->hide();
+      box->show();
+    }
+    // In the order they were shown, so the newest stays in front. Only in front of the window
+    // they speak for: raising a box above another window would bring its owner along.
+    if (owner != shown) return;
     for (const QPointer<QMessageBox>& open : boxes_) {
       QMessageBox* box = open.data();
       if (box != nullptr && box->isVisible()) box->raise();
@@ -139,7 +151,21 @@ class QtHost : public Host {
     if (!tray_.isNull()) tray_->hide();
   }
 
+  bool tray_available() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
  private:
+  // Makes the box transient for the owner's window, so that a stacking window manager keeps it
+  // above that window; with no owner, Qt's default (the program's hidden leader window). True
+  // when that changed.
+  static bool belong_to(QMessageBox& box, std::optional<WindowId> owner) {
+    QWindow* own = box.windowHandle();
+    const QWidget* owner_widget = owner ? find_window_widget(*owner) : nullptr;
+    QWindow* target = owner_widget != nullptr ? owner_widget->windowHandle() : nullptr;
+    if (own == nullptr || own->transientParent() == target) return false;
+    own->setTransientParent(target);
+    return true;
+  }
+
   QPointer<QSystemTrayIcon> tray_;
   std::function<void(int)> on_event_;
   std::vector<QPointer<QMessageBox>> boxes_;  // shown by show_box; null once deleted
@@ -243,17 +269,18 @@ void set_host(std::unique_ptr<Host> new_host) {
 
 // ---- RecordingHost -------------------------------------------------------------------------
 
-void RecordingHost::open_url(const std::string& url) {
+bool RecordingHost::open_url(const std::string& url) {
   std::lock_guard lock(mutex_);
   urls_.push_back(url);
   log_.push_back(line("open_url", url));
+  return open_succeeds_;
 }
 
 void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
                              std::function<void()> on_closed) {
   {
     std::lock_guard lock(mutex_);
-    boxes_.push_back(Box{title, text, delay_ms, false, rt::box_from_worker()});
+    boxes_.push_back(Box{title, text, delay_ms, false, rt::box_from_worker(), rt::box_owner()});
     log_.push_back(line("box", title, text));
     if (hold_) {
       held_.push_back(std::move(on_closed));
@@ -263,14 +290,14 @@ void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
   if (on_closed) on_closed();
 }
 
-void RecordingHost::raise_boxes() {
+void RecordingHost::raise_boxes(WindowId /*shown*/) {
   std::lock_guard lock(mutex_);
   log_.push_back("raise_boxes");
 }
 
 int RecordingHost::yes_no_box(const Text& caption, const Text& text) {
   std::lock_guard lock(mutex_);
-  boxes_.push_back(Box{caption, text, 0, true, rt::box_from_worker()});
+  boxes_.push_back(Box{caption, text, 0, true, rt::box_from_worker(), rt::box_owner()});
   log_.push_back(line("yes_no", caption, text));
   return yes_no_answer_;
 }
@@ -310,6 +337,21 @@ void RecordingHost::remove_tray_icon() {
   tray_present_ = false;
   tray_event_ = nullptr;
   log_.push_back("tray_removed");
+}
+
+bool RecordingHost::tray_available() {
+  std::lock_guard lock(mutex_);
+  return tray_available_;
+}
+
+void RecordingHost::set_tray_available(bool available) {
+  std::lock_guard lock(mutex_);
+  tray_available_ = available;
+}
+
+void RecordingHost::set_open_succeeds(bool succeeds) {
+  std::lock_guard lock(mutex_);
+  open_succeeds_ = succeeds;
 }
 
 std::vector<std::string> RecordingHost::opened_urls() const {

@@ -16,14 +16,18 @@ class Host {
  public:
   virtual ~Host() = default;
   // The address in UTF-8, as web_address gives it; the Qt host opens nothing it refuses.
-  virtual void open_url(const std::string& url) = 0;
+  // False when the desktop could not hand it to a browser. UI thread only.
+  virtual bool open_url(const std::string& url) = 0;
   // Shows a box and returns at once; on_closed runs on the UI thread when it has closed (by
-  // the user, or by itself after delay_ms when that is above 0). UI thread only.
+  // the user, or by itself after delay_ms when that is above 0). The box belongs to the window
+  // it speaks for (rt::box_owner), so that a window manager keeps it above that window. UI
+  // thread only.
   virtual void show_box(const Text& title, const Text& text, int delay_ms,
                         std::function<void()> on_closed) = 0;
-  // Puts every box still open in front of the program's windows; the run time calls it each
-  // time it shows a window, so that no box is left behind one. UI thread only.
-  virtual void raise_boxes() = 0;
+  // The run time has shown a window: every box still open is handed to the window it now
+  // speaks for, and those that speak for the window shown are put in front of it, so that no
+  // box is left behind it. UI thread only.
+  virtual void raise_boxes(WindowId shown) = 0;
   // Modal yes/no box on the UI thread; 5 for Yes, 6 for No.
   virtual int yes_no_box(const Text& caption, const Text& text) = 0;
   virtual DisplayMode display_mode() = 0;
@@ -33,6 +37,8 @@ class Host {
   virtual void set_tray_icon(const Bytes& icon, const Text& tip,
                              std::function<void(int)> on_event) = 0;
   virtual void remove_tray_icon() = 0;
+  // Whether the desktop has a tray that shows icons. UI thread only.
+  virtual bool tray_available() = 0;
 };
 
 std::unique_ptr<Host> make_qt_host();
@@ -49,13 +55,15 @@ class RecordingHost : public Host {
     Text text;
     int delay_ms;
     bool yes_no;
-    bool from_worker;  // asked for from a worker thread
+    bool from_worker;               // asked for from a worker thread
+    std::optional<WindowId> owner;  // the window it speaks for, when it was shown
   };
 
-  void open_url(const std::string& url) override;
+  // Logged and kept; answers as set_open_succeeds says (true unless set).
+  bool open_url(const std::string& url) override;
   void show_box(const Text& title, const Text& text, int delay_ms,
                 std::function<void()> on_closed) override;
-  void raise_boxes() override;  // logged as "raise_boxes"
+  void raise_boxes(WindowId shown) override;  // logged as "raise_boxes"
   int yes_no_box(const Text& caption, const Text& text) override;
   DisplayMode display_mode() override;
   // The screen is the display mode's size at 0, 0; the available area the whole screen unless
@@ -65,6 +73,7 @@ class RecordingHost : public Host {
   void set_tray_icon(const Bytes& icon, const Text& tip,
                      std::function<void(int)> on_event) override;
   void remove_tray_icon() override;
+  bool tray_available() override;  // true unless set_tray_available(false)
 
   // Thread-safe views and settings for tests.
   std::vector<std::string> opened_urls() const;
@@ -78,6 +87,8 @@ class RecordingHost : public Host {
   void set_available_area(ScreenRect area);
   void set_yes_no_answer(int answer);
   void set_hold_boxes(bool hold);
+  void set_tray_available(bool available);
+  void set_open_succeeds(bool succeeds);
   void close_boxes();         // closes every held box (UI thread or any thread)
   void click_tray(int code);  // delivers a tray_notify code
   // Every call in order, one line each, for tests that check the order of effects.
@@ -96,6 +107,8 @@ class RecordingHost : public Host {
   bool hold_ = false;
   int tray_sets_ = 0;
   bool tray_present_ = false;
+  bool tray_available_ = true;
+  bool open_succeeds_ = true;
   Text tray_tip_;
   std::function<void(int)> tray_event_;
 };

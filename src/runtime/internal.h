@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/control.h"
@@ -56,6 +57,9 @@ void raise_window_event(WindowId window, std::uint64_t serial, EventKind kind, i
 std::uint64_t window_serial(WindowId window);
 // The window whose tray_notify events the host's one tray icon raises (UI thread).
 void set_tray_owner(WindowId window);
+// The window a box speaks for now: the main window while it is shown, else the splash window,
+// else the coupon window; none while no window is shown (UI thread).
+std::optional<WindowId> box_owner();
 // Raises an event as the user would (UI thread).
 void raise_event_now(WindowId window, const std::string& control, EventKind kind, int arg1,
                      int arg2);

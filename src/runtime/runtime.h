@@ -159,6 +159,9 @@ using WindowHandle = std::intptr_t;
 WindowHandle window_handle(WindowId window, const char* control = nullptr);
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+// Minimised the desktop's ordinary way: to the task bar or the window manager's list, from
+// where the user brings it back; SW_SHOWNORMAL brings it back too.
+inline constexpr int SW_MINIMIZE = 6;
 void show_window_async(WindowHandle handle, int show_command);
 bool window_visible(WindowId window);
 // Repaints the invalid area of a window (null control) or a control at once.
@@ -219,6 +222,9 @@ void set_clipboard_text(const Text& text);
 // Gives the window its one tray icon (changed in place when it has one); clicks come back as
 // the window's tray_notify event; the icon goes with the window.
 void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip);
+// Whether the desktop shows tray icons; where it does not, an icon is seen by nobody, and a
+// window hidden to it is lost to the user.
+bool tray_available();
 // The address as the desktop's browser is to receive it, or nothing when it is none to open:
 // only an absolute http:// or https:// address with a host. Blanks around it are dropped;
 // blanks inside it, like every byte a browser would encode, are percent-encoded, and escapes
@@ -226,7 +232,9 @@ void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip);
 std::optional<std::string> web_address(const std::string& utf8);
 // Hands an address to the desktop's browser, as one argument, in the form web_address gives it.
 // Returns at once whether it does: false, and nothing is opened, when web_address refuses it.
-bool shell_open(const std::string& url);
+// When the desktop then cannot open it (no browser to hand it to), on_failure, if given, runs
+// on a worker of its own.
+bool shell_open(const std::string& url, void (*on_failure)() = nullptr);
 
 struct DisplayMode {
   int bits_per_pixel = 0;

@@ -93,6 +93,15 @@ std::vector<TextWrite> recorded_text_writes() {
   return g_writes;
 }
 
+bool window_minimised(WindowId window) {
+  bool minimised = false;
+  run_on_ui([&] {
+    const QWidget* top = find_window_widget(window);
+    minimised = top != nullptr && top->isMinimized();
+  });
+  return minimised;
+}
+
 WindowPlace window_place(WindowId window) {
   WindowPlace place;
   run_on_ui([&] {

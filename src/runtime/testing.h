@@ -31,6 +31,8 @@ struct WindowPlace {
   int left = 0, top = 0, width = 0, height = 0;
 };
 WindowPlace window_place(WindowId window);
+// Whether the window is minimised (still shown, on the task bar), as the desktop would show it.
+bool window_minimised(WindowId window);
 // Makes thread starts fail as when the system has no thread to give: a start of a routine for
 // which `fails` answers true creates no thread and reports failure. An empty function (the
 // default) lets every start through.

@@ -272,7 +272,7 @@ bool create_window(WindowId id, bool force_hidden) {
   rt::raise_window_event(id, serial, EventKind::window_created, 0, 0);
   if (!force_hidden && tmpl.visible_at_creation && rt::window_serial(id) == serial) {
     top->show();
-    host().raise_boxes();
+    host().raise_boxes(id);
   }
   return true;
 }
@@ -511,7 +511,7 @@ void bring_to_front(TopWindow& top) {
   top.showNormal();
   top.raise();
   top.activateWindow();
-  host().raise_boxes();
+  host().raise_boxes(top.id());
 }
 
 void apply_show(WindowHandle handle, int command) {
@@ -530,6 +530,8 @@ void apply_show(WindowHandle handle, int command) {
   }
   if (command == SW_HIDE) {
     top->hide();
+  } else if (command == SW_MINIMIZE) {
+    top->showMinimized();
   } else {
     bring_to_front(*top);
   }
@@ -616,6 +618,15 @@ Control* find_control(WindowId window, const std::string& name) {
   if (!on_ui_thread()) return nullptr;
   LiveWindow* w = live(window);
   return w != nullptr ? control_of(*w, name) : nullptr;
+}
+
+std::optional<WindowId> rt::box_owner() {
+  for (const WindowId id :
+       {WindowId::main_window, WindowId::splash_window, WindowId::coupon_window}) {
+    const TopWindow* top = top_of(live(id));
+    if (top != nullptr && top->isVisible()) return id;
+  }
+  return std::nullopt;
 }
 
 QWidget* find_window_widget(WindowId window) {

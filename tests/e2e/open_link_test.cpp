@@ -12,9 +12,9 @@ namespace {
 // Records like the test host, and hands addresses on to the real one as well.
 class DesktopLinksHost : public RecordingHost {
  public:
-  void open_url(const std::string& url) override {
+  bool open_url(const std::string& url) override {
     RecordingHost::open_url(url);
-    desktop_->open_url(url);
+    return desktop_->open_url(url);
   }
 
  private:
@@ -58,6 +58,7 @@ TEST(ProductClick, ShopLinksReachTheBrowserAsTheCatalogueHoldsThem) {
 
 const Text title_hint = gbk("提示 :");
 const Text link_refused = gbk("链接地址有误，无法打开~");
+const Text link_not_opened = gbk("链接无法在浏览器中打开，请检查是否安装了浏览器~");
 
 // Links as catalogues hold them, pressed on their cards and in the coupon window: one with
 // blanks goes to the browser with them trimmed around and encoded inside; one that is no web
@@ -121,6 +122,53 @@ TEST(ProductClick, LinksWithBlanksOpenAndRefusedOnesAreSaid) {
     EXPECT_EQ(box.text, link_refused);
     EXPECT_EQ(box.delay_ms, 0);
     EXPECT_TRUE(box.from_worker);
+  }
+}
+
+// A desktop with no browser: the real host cannot hand the link on (no handler, and nothing
+// the desktop could open it with), and a box says so, from a worker, over the main window, while
+// the cards and the coupon window go on answering. A link the desktop takes says nothing.
+TEST(ProductClick, ALinkTheDesktopCannotOpenIsSaid) {
+  TestStore store;
+  fill_default_store(store, 3);
+  std::vector<Product> home = numbered_products("nobrowser", 2, &store);
+  home[0].shop = "http://shop.example/p1";
+  home[1].shop = "http://shop.example/p2";
+  home[1].coupon = "http://coupon.example/c2";
+  put_pictures(store, home);
+  store.put_wrapped("/shuju.ini", home_catalogue(home, update_time));
+
+  auto& host = install_recording_host(std::make_unique<DesktopLinksHost>());
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    host.set_hold_boxes(true);
+    click_item(1);
+    ASSERT_TRUE(wait_for([&] { return boxes_titled(host, title_hint).size() == 1; }));
+    click_item(2);
+    ASSERT_TRUE(window_exists(coupon_w));
+    fire_event(coupon_w, ctl::优惠券链接, EventKind::button_clicked);
+    ASSERT_TRUE(wait_for([&] { return boxes_titled(host, title_hint).size() == 2; }));
+    host.close_boxes();
+
+    // Once the desktop can hand links on, nothing more is said.
+    BrowserStandIn browser;
+    run_on_ui([&] { QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open"); });
+    click_item(1);
+    run_on_ui([] {});
+    run_on_ui([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    EXPECT_EQ(browser.urls, std::vector<std::string>{"http://shop.example/p1"});
+    ASSERT_TRUE(wait_list_settled());
+  });
+  EXPECT_EQ(host.opened_urls(),
+            (std::vector<std::string>{"http://shop.example/p1", "http://coupon.example/c2",
+                                      "http://shop.example/p1"}));
+  const std::vector<RecordingHost::Box> boxes = boxes_titled(host, title_hint);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const RecordingHost::Box& box : boxes) {
+    EXPECT_EQ(box.text, link_not_opened);
+    EXPECT_EQ(box.delay_ms, 0);
+    EXPECT_TRUE(box.from_worker);
+    EXPECT_EQ(box.owner, main_w);
   }
 }
 

@@ -194,6 +194,42 @@ TEST(Tray, MinimiseHidesAndALeftClickRestores) {
   EXPECT_FALSE(host.tray_icon_present());
 }
 
+// Records like the test host, but asks the real one whether the desktop has a tray: on this
+// platform, as on a desktop with a window manager alone, it has none.
+class DesktopTrayHost : public RecordingHost {
+ public:
+  bool tray_available() override { return desktop_->tray_available(); }
+
+ private:
+  std::unique_ptr<Host> desktop_ = make_qt_host();
+};
+
+// With no tray to bring it back from, the minimise button minimises the window the ordinary
+// way: still shown, on the task bar, with no icon that nobody would see; restored from there,
+// it is as it was.
+TEST(Tray, WithoutATrayMinimiseMinimisesTheWindow) {
+  TestStore store;
+  fill_default_store(store, 3);
+  RecordingHost& host = install_recording_host(std::make_unique<DesktopTrayHost>());
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    bool available = true;
+    run_on_ui([&] { available = host.tray_available(); });
+    ASSERT_FALSE(available);
+    click(main_w, ctl::缩小按钮);
+    ASSERT_TRUE(wait_for([] { return window_minimised(main_w); }));
+    EXPECT_TRUE(window_visible(main_w));
+    run_on_ui([] {});
+    EXPECT_EQ(host.tray_icon_sets(), 0);
+    EXPECT_FALSE(host.tray_icon_present());
+    // The task bar's restore.
+    run_on_ui([] { find_window_widget(main_w)->showNormal(); });
+    ASSERT_TRUE(wait_for([] { return !window_minimised(main_w); }));
+    EXPECT_TRUE(window_visible(main_w));
+    EXPECT_EQ(list_names(), (std::vector<Text>{"home1", "home2", "home3"}));
+  });
+}
+
 }  // namespace
 
 namespace {

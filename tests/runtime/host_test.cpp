@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -146,6 +147,61 @@ TEST(QtHost, ABoxShownBeforeTheWindowIsPutInFrontOfItWhenItShows) {
   ASSERT_TRUE(wait_until([&] { return !watch.seen.empty(); }));
   run_on_ui([] {});
   EXPECT_EQ(watch.seen, std::vector<std::string>{"window shown"});
+  EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
+}
+
+std::atomic<int> g_boxes_closed{0};
+void worker_box_until_closed() {
+  exui_xinxikuangEX_qitamingling(gbk("提示："), gbk("部分分类数据加载失败，请检查网络后重试~"), 0);
+  ++g_boxes_closed;
+}
+
+// The window a box is transient for, which a stacking window manager keeps it above.
+QWidget* owner_of(QMessageBox* box) {
+  const QWindow* parent = box->windowHandle()->transientParent();
+  if (parent == nullptr) return nullptr;
+  for (const WindowId id : {main_w, WindowId::splash_window, WindowId::coupon_window}) {
+    QWidget* window = find_window_widget(id);
+    if (window != nullptr && window->windowHandle() == parent) return window;
+  }
+  return nullptr;
+}
+
+// A box belongs to the window it speaks for: the main window once it is shown, the splash
+// window before, none while nothing is shown; a box shown earlier is handed on when the main
+// window shows, and a window shown later (the coupon window) does not take it.
+TEST(QtHost, ABoxIsTransientForTheWindowItSpeaksFor) {
+  g_boxes_closed = 0;
+  WindowTemplate splash = make_window(WindowId::splash_window, "splash_window", 120, 80);
+  WindowTemplate coupon = make_window(WindowId::coupon_window, "coupon_window", 100, 60);
+  start_runtime({make_window(main_w, "main_window", 300, 200), splash, coupon});
+  set_host(make_qt_host());
+  ASSERT_TRUE(load_start_window(main_w));
+
+  ASSERT_TRUE(start_thread(worker_box_until_closed));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 1; }));
+  QMessageBox* early = visible_boxes()[0];
+  EXPECT_EQ(owner_of(early), nullptr);
+
+  ASSERT_TRUE(load_window(WindowId::splash_window));
+  EXPECT_EQ(owner_of(early), find_window_widget(WindowId::splash_window));
+  EXPECT_TRUE(early->isVisible());
+
+  show_window_async(window_handle(main_w), SW_SHOWNORMAL);
+  destroy_window(WindowId::splash_window);
+  ASSERT_TRUE(wait_until([] { return !window_exists(WindowId::splash_window); }));
+  EXPECT_EQ(owner_of(early), find_window_widget(main_w));
+  EXPECT_TRUE(early->isVisible());
+
+  ASSERT_TRUE(start_thread(worker_box_until_closed));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 2; }));
+  ASSERT_TRUE(load_window(WindowId::coupon_window));
+  for (QMessageBox* box : visible_boxes()) {
+    EXPECT_EQ(owner_of(box), find_window_widget(main_w));
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+  }
+  for (QMessageBox* box : visible_boxes()) box->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(wait_until([] { return g_boxes_closed.load() == 2; }));
   EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
 }
 
