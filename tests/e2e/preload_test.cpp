@@ -93,6 +93,8 @@ TEST(Preload, ItsBoxShownBeforeTheMainWindowComesInFrontOfIt) {
   run_program(store, [&] {
     ASSERT_TRUE(wait_for([&] { return !boxes_titled(host, title_preload).empty(); }, 30000));
     EXPECT_FALSE(window_visible(main_w));
+    // It speaks for the splash window until the main window shows.
+    EXPECT_EQ(boxes_titled(host, title_preload)[0].owner, splash_w);
     store.release("/shuju.ini");
     ASSERT_TRUE(wait_for([] { return window_visible(main_w); }, 30000));
     const std::vector<std::string> log = host.log();

@@ -131,6 +131,8 @@ TEST_P(SplashFallback, MainWindowShownWhenTheHomeFillEnds) {
     ASSERT_EQ(failure.size(), 1u);
     EXPECT_EQ(failure[0].text, *c.box);
     EXPECT_TRUE(failure[0].from_worker);
+    // Shown once the main window is: a window manager keeps it above that window.
+    EXPECT_EQ(failure[0].owner, main_w);
   } else {
     EXPECT_TRUE(failure.empty());
   }

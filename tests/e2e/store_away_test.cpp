@@ -168,6 +168,7 @@ TEST_P(CategoryDownloadFails, SaysSoAndKeepsTheRecords) {
     EXPECT_EQ(boxes[0].text, category_failed);
     EXPECT_EQ(boxes[0].delay_ms, 0);
     EXPECT_TRUE(boxes[0].from_worker);
+    EXPECT_EQ(boxes[0].owner, main_w);
 
     search_for("chihuo");
     EXPECT_EQ(list_names(), names_of(numbered_products("chihuo", 3, nullptr)));
