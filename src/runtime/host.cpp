@@ -273,7 +273,7 @@ bool RecordingHost::open_url(const std::string& url) {
   std::lock_guard lock(mutex_);
   urls_.push_back(url);
   log_.push_back(line("open_url", url));
-  return open_succeeds_;
+  return true;
 }
 
 void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
@@ -347,11 +347,6 @@ bool RecordingHost::tray_available() {
 void RecordingHost::set_tray_available(bool available) {
   std::lock_guard lock(mutex_);
   tray_available_ = available;
-}
-
-void RecordingHost::set_open_succeeds(bool succeeds) {
-  std::lock_guard lock(mutex_);
-  open_succeeds_ = succeeds;
 }
 
 std::vector<std::string> RecordingHost::opened_urls() const {

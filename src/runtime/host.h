@@ -59,8 +59,7 @@ class RecordingHost : public Host {
     std::optional<WindowId> owner;  // the window it speaks for, when it was shown
   };
 
-  // Logged and kept; answers as set_open_succeeds says (true unless set).
-  bool open_url(const std::string& url) override;
+  bool open_url(const std::string& url) override;  // logged and kept; true
   void show_box(const Text& title, const Text& text, int delay_ms,
                 std::function<void()> on_closed) override;
   void raise_boxes(WindowId shown) override;  // logged as "raise_boxes"
@@ -88,7 +87,6 @@ class RecordingHost : public Host {
   void set_yes_no_answer(int answer);
   void set_hold_boxes(bool hold);
   void set_tray_available(bool available);
-  void set_open_succeeds(bool succeeds);
   void close_boxes();         // closes every held box (UI thread or any thread)
   void click_tray(int code);  // delivers a tray_notify code
   // Every call in order, one line each, for tests that check the order of effects.
@@ -108,7 +106,6 @@ class RecordingHost : public Host {
   int tray_sets_ = 0;
   bool tray_present_ = false;
   bool tray_available_ = true;
-  bool open_succeeds_ = true;
   Text tray_tip_;
   std::function<void(int)> tray_event_;
 };
