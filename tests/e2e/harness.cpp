@@ -59,7 +59,21 @@ void TestStore::listen(int port) {
     } else {
       if (file.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(file.delay_ms));
       res.status = file.status;
-      res.set_content(file.body, file.content_type.c_str());
+      if (file.trickle_ms > 0) {
+        res.set_content_provider(
+            file.body.size(), file.content_type,
+            [this, body = file.body, interval = std::chrono::milliseconds(file.trickle_ms)](
+                std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              {
+                // A store that goes stops its trickles: its threads are joined.
+                std::unique_lock lock(mutex_);
+                if (released_.wait_for(lock, interval, [this] { return stopping_; })) return false;
+              }
+              return sink.write(body.data() + offset, 1);
+            });
+      } else {
+        res.set_content(file.body, file.content_type.c_str());
+      }
     }
     std::lock_guard lock(mutex_);
     events_.push_back("reply " + req.path);
@@ -152,6 +166,11 @@ void TestStore::release(const std::string& path) {
 void TestStore::delay(const std::string& path, int ms) {
   std::lock_guard lock(mutex_);
   files_[path].delay_ms = ms;
+}
+
+void TestStore::trickle(const std::string& path, int interval_ms) {
+  std::lock_guard lock(mutex_);
+  files_[path].trickle_ms = interval_ms;
 }
 
 std::vector<StoreRequest> TestStore::requests() const {

@@ -50,6 +50,8 @@ class TestStore {
   void release(const std::string& path);
   // Replies to the path after a delay.
   void delay(const std::string& path, int ms);
+  // Sends the path's body one byte every `interval_ms` after its header block.
+  void trickle(const std::string& path, int interval_ms);
   // The store goes down: from now on connections are refused.
   void stop();
   // A stopped store comes back on its port, with its files as they were.
@@ -74,6 +76,7 @@ class TestStore {
     int status = 200;
     std::string content_type;
     int delay_ms = 0;
+    int trickle_ms = 0;
     bool held = false;
   };
   std::unique_ptr<httplib::Server> server_;
