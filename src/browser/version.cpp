@@ -19,6 +19,10 @@ std::atomic<bool> g_update_forced{false};
 // by then counts as one that could not be read.
 constexpr long version_time_limit_ms = 3000;
 
+// After a forced update the counter is read in place, with the window already gone: a counter
+// host that keeps its reply coming must not keep the program alive.
+constexpr long hit_counter_time_limit_ms = 5000;
+
 }  // namespace
 
 VersionInfo read_version_info(std::string_view text) {
@@ -57,6 +61,6 @@ void check_version() {
 }
 
 void send_hit_counter_request() {
-  const Text reply = to_text(http_read_file(hit_counter_url()));
+  const Text reply = to_text(http_read_file(hit_counter_url(), hit_counter_time_limit_ms));
   (void)reply;
 }

@@ -18,5 +18,5 @@ VersionInfo read_version_info(std::string_view text);
 void check_version();
 // True when the last check_version forced an update and asked for the main window to go.
 bool update_forced();
-// One GET of the counter page; the reply is dropped.
+// One GET of the counter page, given up after a few seconds; the reply is dropped.
 void send_hit_counter_request();

@@ -562,6 +562,9 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   }
 
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Out of time (or stopped) while the name lookup hangs: leave libcurl's resolver thread to
+  // finish and clean up by itself instead of waiting for it, which would outlast the limit.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_CURLU, url);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

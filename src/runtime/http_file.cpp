@@ -54,7 +54,7 @@ struct SlistDeleter {
 
 }  // namespace
 
-Bytes http_read_file(std::string_view url) {
+Bytes http_read_file(std::string_view url, long time_limit_ms) {
   init_curl_once();
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy || stopping()) return {};
@@ -69,6 +69,9 @@ Bytes http_read_file(std::string_view url) {
   Bytes body;
   CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // A connect time-out, a time limit or a stop at exit while the name lookup hangs would
+  // otherwise wait for libcurl's resolver thread; it finishes and cleans up by itself.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(e, CURLOPT_URL, address.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -82,6 +85,7 @@ Bytes http_read_file(std::string_view url) {
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, low_speed_seconds);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, time_limit_ms > 0 ? time_limit_ms : 0L);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);

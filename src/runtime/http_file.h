@@ -7,4 +7,6 @@
 inline constexpr const char* http_file_user_agent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
-Bytes http_read_file(std::string_view url);
+// time_limit_ms: the whole read, redirects included, gives up after this many milliseconds
+// and yields nothing; 0 for no limit beyond the connect and low-speed time-outs.
+Bytes http_read_file(std::string_view url, long time_limit_ms = 0);

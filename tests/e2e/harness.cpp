@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <QBuffer>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "browser/new_run.h"
 #include "browser/program.h"
@@ -59,21 +61,66 @@ void TestStore::listen(int port) {
     } else {
       if (file.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(file.delay_ms));
       res.status = file.status;
-      res.set_content(file.body, file.content_type.c_str());
+      if (file.trickle_ms > 0) {
+        res.set_content_provider(
+            file.body.size(), file.content_type,
+            [this, body = file.body, interval = std::chrono::milliseconds(file.trickle_ms)](
+                std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              {
+                // A store that goes stops its trickles: its threads are joined.
+                std::unique_lock lock(mutex_);
+                if (released_.wait_for(lock, interval, [this] { return stopping_; })) return false;
+              }
+              return sink.write(body.data() + offset, 1);
+            });
+      } else {
+        res.set_content(file.body, file.content_type.c_str());
+      }
     }
     std::lock_guard lock(mutex_);
     events_.push_back("reply " + req.path);
   });
+  bool bound = false;
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
+    bound = port_ > 0;
   } else {
     // The port was ours a moment ago; another process may hold it briefly while it closes.
-    for (int attempt = 0; attempt < 200 && !server_->bind_to_port("127.0.0.1", port); ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if ((bound = server_->bind_to_port("127.0.0.1", port))) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!bound) {
+    throw std::runtime_error("the test store cannot listen on 127.0.0.1:" +
+                             (port == 0 ? std::string("any port") : std::to_string(port)));
+  }
+  listen_returned_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listen_returned_ = true;
+  });
+  // Until the server runs, stop() would not reach it; one that gave up does not run at all.
+  wait_until_serving_or_ended();
+  if (!server_->is_running()) {
+    thread_.join();
+    throw std::runtime_error("the test store on port " + std::to_string(port_) +
+                             " did not start serving");
+  }
+}
+
+void TestStore::wait_until_serving_or_ended() const {
+  while (!server_->is_running() && !listen_returned_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// stop() reaches only a running server, and only once.
+void TestStore::close_listener() {
+  if (!thread_.joinable()) return;  // never served
+  wait_until_serving_or_ended();
+  server_->stop();
+  thread_.join();
 }
 
 TestStore::~TestStore() { stop(); }
@@ -86,8 +133,7 @@ void TestStore::stop() {
     stopping_ = true;
   }
   released_.notify_all();
-  server_->stop();
-  thread_.join();
+  close_listener();
 }
 
 void TestStore::restart() {
@@ -152,6 +198,11 @@ void TestStore::release(const std::string& path) {
 void TestStore::delay(const std::string& path, int ms) {
   std::lock_guard lock(mutex_);
   files_[path].delay_ms = ms;
+}
+
+void TestStore::trickle(const std::string& path, int interval_ms) {
+  std::lock_guard lock(mutex_);
+  files_[path].trickle_ms = interval_ms;
 }
 
 std::vector<StoreRequest> TestStore::requests() const {
@@ -284,7 +335,12 @@ int run_program(TestStore& store, const std::function<void()>& user, const RunOp
     if (options.wait_for_main) {
       wait_for([] { return window_exists(WindowId::main_window) || program_ended(); }, 30000);
     }
-    user();
+    try {
+      user();
+    } catch (const std::exception& e) {
+      // Thrown on this thread it would end the whole process.
+      ADD_FAILURE() << "the user's steps threw: " << e.what();
+    }
     // A test that stopped early may have left a box held open, and with it a nested loop.
     if (RecordingHost* host = g_recording_host.load()) {
       host->set_hold_boxes(false);

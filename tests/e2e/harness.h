@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@ struct StoreRequest {
 
 class TestStore {
  public:
+  // Throws std::runtime_error when it cannot listen on 127.0.0.1.
   TestStore();
   ~TestStore();
   TestStore(const TestStore&) = delete;
@@ -50,9 +52,12 @@ class TestStore {
   void release(const std::string& path);
   // Replies to the path after a delay.
   void delay(const std::string& path, int ms);
+  // Sends the path's body one byte every `interval_ms` after its header block.
+  void trickle(const std::string& path, int interval_ms);
   // The store goes down: from now on connections are refused.
   void stop();
-  // A stopped store comes back on its port, with its files as they were.
+  // A stopped store comes back on its port, with its files as they were. Throws as the
+  // constructor does.
   void restart();
   // From now on every request is taken and left unanswered until answer() (or the store goes):
   // a store that hangs.
@@ -68,16 +73,20 @@ class TestStore {
 
  private:
   void listen(int port);  // 0: any free port
+  void wait_until_serving_or_ended() const;
+  void close_listener();
 
   struct File {
     std::string body;
     int status = 200;
     std::string content_type;
     int delay_ms = 0;
+    int trickle_ms = 0;
     bool held = false;
   };
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::atomic<bool> listen_returned_{false};
   int port_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable released_;
@@ -151,7 +160,7 @@ struct RunOptions {
 
 // Runs program_entry on this thread (the test's main thread) against the store while `user`
 // runs on a driver thread. When `user` returns, every window left is closed so that the program
-// ends. Returns program_entry's result.
+// ends. Returns program_entry's result. An exception that leaves `user` fails the test.
 int run_program(TestStore& store, const std::function<void()>& user,
                 const RunOptions& options = {});
 // True once program_entry has returned in the current run.

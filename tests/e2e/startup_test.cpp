@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "browser/program.h"
@@ -148,6 +149,36 @@ TEST(VersionCheck, ForcedUpdateOpensTheAddressAndEndsTheProgram) {
   EXPECT_EQ(host.boxes()[0].delay_ms, 5000);
   EXPECT_EQ(host.boxes()[1].delay_ms, 0);
   EXPECT_EQ(store.paths(), (std::vector<std::string>{"/vornik.dat", "/count/count.asp"}));
+}
+
+// A counter host that keeps its reply coming, a byte every half second, does not hold the
+// program once a forced update has closed its window: the counter is given up after 5 s.
+TEST(VersionCheck, ForcedUpdateEndsTheProgramWhileTheCounterTrickles) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.put_wrapped("/vornik.dat", gbk("最新版本[20170101]是否强制更新[是]更新地址[") + up + "]");
+  store.put_raw("/count/count.asp", std::string(60, 'k'));  // 30 s in all
+  store.trickle("/count/count.asp", 500);
+  RecordingHost& host = install_recording_host();
+  host.set_hold_boxes(true);
+  RunOptions options;
+  options.wait_for_main = false;
+  std::chrono::steady_clock::time_point closed{};
+  const int result = run_program(
+      store,
+      [&] {
+        ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 1; }));
+        closed = std::chrono::steady_clock::now();
+        host.close_boxes();
+        EXPECT_TRUE(wait_for([&] { return store.request_count("/count/count.asp") == 1; }));
+        EXPECT_TRUE(wait_for([] { return program_ended(); }, 40000));
+      },
+      options);
+  const auto took = std::chrono::steady_clock::now() - closed;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(host.opened_urls(), std::vector<std::string>{up});
+  EXPECT_LT(took, std::chrono::seconds(12))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 // The counter request as the store sees it.

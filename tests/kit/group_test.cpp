@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -196,30 +197,42 @@ TEST_F(GroupTest, LoadsRaceSafelyWithDestroyAndCreate) {
 
 // A load that returns its handle at once gives the picture it decoded, or -1, even while other
 // threads empty and refill the group: a handle looked up by number afterwards could name
-// another loader's picture.
+// another loader's picture. The loads go on until some of them could be looked at before the
+// group let go of them, and the group was emptied meanwhile, so the check is never vacuous.
 TEST_F(GroupTest, ALoadsHandleIsItsOwnPictureWhileTheGroupIsEmptied) {
   exui_chuangjian_GroupphotoEx(group);
   std::atomic<bool> done{false};
+  std::atomic<int> emptied{0};
   std::thread other([&] {
     const Bytes wide = encoded_picture(9, 4, Qt::red, "PNG");
     while (!done.load()) {
       exui_xiaohui_GroupphotoEx(group);
       exui_chuangjian_GroupphotoEx(group);
+      emptied.fetch_add(1);
       (void)exui_zairuweitucongzijieji_GroupphotoEx(group, wide);
     }
   });
   const Bytes narrow = encoded_picture(3, 4, Qt::blue, "PNG");
-  for (int k = 0; k < 300; ++k) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int loads = 0;
+  int seen = 0;  // loads whose picture was still there to look at
+  while ((loads < 300 || seen == 0 || emptied.load() == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    ++loads;
     const std::int64_t handle = load_picture_handle(group, narrow);
     if (handle == -1) continue;
+    EXPECT_GT(handle, 0);  // -1 is the one value that names no picture
     // The group may have let go of it since, but never of a picture that was another's.
     const auto image = image_for_handle(handle);
     if (image != nullptr) {
+      ++seen;
       EXPECT_EQ(image->width(), 3);
     }
   }
   done = true;
   other.join();
+  EXPECT_GT(seen, 0) << "of " << loads << " loads";
+  EXPECT_GT(emptied.load(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+
 #include "http_test_server.h"
 
 using http_test::Reply;
@@ -42,6 +44,44 @@ TEST(HttpReadFile, ReturnsAnyStatusesBodyAndNothingOnFailure) {
     return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nshort", http_test::Then::reset};
   });
   EXPECT_TRUE(http_read_file(cut.url("/")).empty());
+}
+
+// A reply whose body comes a byte every 500 ms, fast enough for the low-speed limit: a read
+// with a time limit ends at it and yields nothing, however much had come; a read that is done
+// within its limit, or has none, yields the whole body.
+TEST(HttpReadFile, ATimeLimitEndsATricklingReplyWithNothing) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    long limit_ms;
+    std::string trickled;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"cut at the limit", 1500, std::string(60, 'x'), ""},
+      {"done within the limit", 5000, "ab", "ab"},
+      {"no limit", 0, "abcd", "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string head =
+        "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(c.trickled.size()) + "\r\n\r\n";
+    Server server([&c, &head](const std::string&) {
+      Reply reply{head, http_test::Then::close};
+      reply.trickled = c.trickled;
+      return reply;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(as_string(http_read_file(server.url("/count"), c.limit_ms)), c.expected);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const auto whole = http_test::trickle_interval * c.trickled.size();
+    if (c.expected.empty()) {
+      EXPECT_GE(took, std::chrono::milliseconds(c.limit_ms) - 100ms);
+      EXPECT_LT(took, std::chrono::milliseconds(c.limit_ms) + 2s);
+    } else {
+      EXPECT_GE(took, whole - 100ms);
+    }
+  }
 }
 
 // A body larger than the memory left ends the read like any broken transfer, in a child

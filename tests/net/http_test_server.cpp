@@ -141,6 +141,18 @@ bool Server::read_request(int fd, std::string& request) {
   return false;
 }
 
+bool Server::trickle(int fd, std::string_view bytes) {
+  for (const char byte : bytes) {
+    const auto next = std::chrono::steady_clock::now() + trickle_interval;
+    while (std::chrono::steady_clock::now() < next) {
+      if (stopping_) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+    }
+    if (!send_all(fd, std::string_view(&byte, 1))) return false;
+  }
+  return true;
+}
+
 void Server::serve(int fd) {
   std::string request;
   while (read_request(fd, request)) {
@@ -151,7 +163,7 @@ void Server::serve(int fd) {
     arrived_.notify_all();
     if (request[0] == '\x16') break;
     const Reply reply = handler_(request);
-    if (!send_all(fd, reply.bytes)) break;
+    if (!send_all(fd, reply.bytes) || !trickle(fd, reply.trickled)) break;
     if (reply.after_sending) reply.after_sending();
     if (reply.then == Then::keep_open) continue;
     if (reply.then == Then::reset) {

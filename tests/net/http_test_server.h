@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -28,7 +29,12 @@ struct Reply {
   std::string bytes;
   Then then;
   std::function<void()> after_sending;  // runs once the bytes are on their way
+  // Sent after `bytes`, one byte every trickle_interval, until all have gone or the client
+  // leaves or the server stops.
+  std::string trickled;
 };
+
+inline constexpr std::chrono::milliseconds trickle_interval{500};
 
 // "HTTP/1.1 <status>", the given header lines (each ending in CR LF), Content-Length, body.
 std::string response(std::string_view status, std::string_view headers, std::string_view body);
@@ -56,6 +62,7 @@ class Server {
   void accept_loop();
   void serve(int fd);
   bool read_request(int fd, std::string& request);
+  bool trickle(int fd, std::string_view bytes);
 
   Handler handler_;
   int listener_ = -1;
