@@ -33,8 +33,6 @@ const FontSpec& coupon_button_font() {
 // band, where no other text is.
 constexpr int validity_width = 135;
 constexpr int validity_height = 20;
-// The card of the normal set, as the list's template makes it.
-constexpr int normal_cell_width = 255;
 
 }  // namespace
 

@@ -10,6 +10,9 @@
 
 // Cards a page holds: 4 columns x 2 rows in both layouts.
 inline constexpr int page_size = 8;
+// The cards of the normal layout, as the list's template makes them.
+inline constexpr int normal_cell_width = 255;
+inline constexpr int normal_cell_height = 323;
 
 struct CellElement {
   int kind;

@@ -178,7 +178,7 @@ TEST(CardElements, TextsLieInsideTheCardAndOnNoOtherText) {
     const CellLayout& layout;
     int card_width, card_height;
   };
-  const Set sets[] = {{"normal", cell_layout_normal(), 255, 323},
+  const Set sets[] = {{"normal", cell_layout_normal(), normal_cell_width, normal_cell_height},
                       {"compact", cell_layout_compact(), compact_cell_width, compact_cell_height}};
   const auto rect = [](const CellElement& e) { return QRect(e.x, e.y, e.width, e.height); };
   for (const Set& set : sets) {
@@ -231,8 +231,8 @@ TEST(CardElements, TextsReadWholeAndApartAsDrawn) {
   for (const bool compact : {false, true}) {
     SCOPED_TRACE(compact ? "compact" : "normal");
     ControlTemplate t = control_template(ControlKind::IconboxEx, "list", 0, 0, 1049, 660);
-    t.cell_width = compact ? compact_cell_width : 255;
-    t.cell_height = compact ? compact_cell_height : 323;
+    t.cell_width = compact ? compact_cell_width : normal_cell_width;
+    t.cell_height = compact ? compact_cell_height : normal_cell_height;
     t.column_spacing = t.row_spacing = 5;
     t.paged = true;
     IconboxWidget list(t, nullptr, [](EventKind, int, int) {});
