@@ -285,7 +285,11 @@ struct Origin {
   bool secure = false;
   Text host;
   int port = 80;
-  bool operator==(const Origin&) const = default;
+  // Host names are the same in any letter case; a Location header writes them as it likes.
+  bool operator==(const Origin& other) const {
+    return secure == other.secure && port == other.port &&
+           ascii_lower(host) == ascii_lower(other.host);
+  }
 };
 
 struct Hop {
@@ -569,7 +573,10 @@ bool configure(CURL* easy, CURLU* url, const Hop& hop, const Plan& plan, curl_sl
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
+  // Both set, so that the environment's proxy variables never decide: "" for the proxy is a
+  // direct connection, and "" for the bypass list sends every host through a given proxy.
   curl_easy_setopt(easy, CURLOPT_PROXY, use_proxy ? plan.proxy.c_str() : "");
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
   curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
   curl_easy_setopt(easy, CURLOPT_PROXYPORT, 80L);
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

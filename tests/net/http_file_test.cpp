@@ -46,6 +46,25 @@ TEST(HttpReadFile, ReturnsAnyStatusesBodyAndNothingOnFailure) {
   EXPECT_TRUE(http_read_file(cut.url("/")).empty());
 }
 
+// The counter goes straight to its server whatever proxy the environment names, also after a
+// redirect to a host that no_proxy does not list.
+TEST(HttpReadFile, GoesDirectWhateverTheEnvironmentsProxy) {
+  Server environments([](const std::string&) { return Reply{response("200 OK", "", "proxied")}; });
+  Server other([](const std::string&) { return Reply{response("200 OK", "", "counted")}; });
+  Server server([&other](const std::string&) {
+    return Reply{response("302 Found", "Location: " + other.url("/c") + "\r\n", "")};
+  });
+  http_test::ScopedEnv::Vars vars =
+      http_test::proxy_variables("http://127.0.0.1:" + std::to_string(environments.port()));
+  vars.emplace_back("no_proxy", std::nullopt);
+  vars.emplace_back("NO_PROXY", std::nullopt);
+  const http_test::ScopedEnv env(vars);
+  EXPECT_EQ(as_string(http_read_file(server.url("/count"))), "counted");
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(other.requests().size(), 1u);
+  EXPECT_TRUE(environments.requests().empty());
+}
+
 // A reply whose body comes a byte every 500 ms, fast enough for the low-speed limit: a read
 // with a time limit ends at it and yields nothing, however much had come; a read that is done
 // within its limit, or has none, yields the whole body.

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -15,6 +16,7 @@
 using http_test::head_of;
 using http_test::Reply;
 using http_test::response;
+using http_test::ScopedEnv;
 using http_test::Server;
 using http_test::Then;
 
@@ -46,8 +48,13 @@ Server::Handler answer(std::string bytes) {
 }
 
 // Time-outs, cookies and the stop flag are process-wide: every test starts from the defaults.
+// The environment is a desktop's that exempts the loopback address from its proxy: a request
+// through a given proxy must reach it all the same.
 class HttpRequest : public ::testing::Test {
  protected:
+  ScopedEnv loopback_exempt_{
+      {{"no_proxy", "127.0.0.1,localhost"}, {"NO_PROXY", "127.0.0.1,localhost"}}};
+
   void SetUp() override {
     clear_http_cookies_for_testing();
     set_http_timeouts_for_testing(0, 0);
@@ -279,7 +286,9 @@ TEST_F(HttpRequest, ThroughAProxyCachesAreAskedForTheOriginsReply) {
     const std::string completed = replaced(
         c.headers.empty() ? default_lines : c.headers + "\r\n" + default_lines, "{URL}", url);
     EXPECT_EQ(options.headers, completed) << "the lines are not handed back";
-    const std::string request = proxy.requests().back();
+    const std::vector<std::string> requests = proxy.requests();
+    ASSERT_FALSE(requests.empty()) << "the request went past the proxy";
+    const std::string request = requests.back();
     const std::size_t lines = request.find(c.headers.empty() ? "Accept: " : c.headers);
     ASSERT_NE(lines, std::string::npos) << request;
     EXPECT_EQ(request.substr(lines), completed + "\r\n" + c.added + "\r\n") << request;
@@ -290,6 +299,45 @@ TEST_F(HttpRequest, ThroughAProxyCachesAreAskedForTheOriginsReply) {
   EXPECT_EQ(as_string(http_request(url)), "origin");
   ASSERT_EQ(origin.requests().size(), 1u);
   EXPECT_EQ(origin.requests()[0].find("no-cache"), std::string::npos) << origin.requests()[0];
+}
+
+// The environment's proxy variables never decide where a request goes: a given proxy serves
+// every host, those that no_proxy lists included, and without one the request goes straight to
+// the server whatever proxy the environment names.
+TEST_F(HttpRequest, ProxyVariablesNeverRedirectARequest) {
+  Server origin(answer(response("200 OK", "", "origin")));
+  Server given(answer(response("200 OK", "", "given proxy")));
+  Server environments(answer(response("200 OK", "", "environment's proxy")));
+  const std::string env_proxy = "http://127.0.0.1:" + std::to_string(environments.port());
+  const auto with = [&env_proxy](ScopedEnv::Vars vars) {
+    ScopedEnv::Vars all = http_test::proxy_variables(env_proxy);
+    all.insert(all.end(), vars.begin(), vars.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    ScopedEnv::Vars env;
+    bool proxy_given;
+    std::string reached;
+  };
+  const std::vector<Case> cases = {
+      {"no proxy given, no bypass", with({{"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}}),
+       false, "origin"},
+      {"no proxy given, the host bypassed", with({}), false, "origin"},
+      {"proxy given, the host bypassed", with({}), true, "given proxy"},
+      {"proxy given, every host bypassed", with({{"no_proxy", "*"}, {"NO_PROXY", "*"}}), true,
+       "given proxy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedEnv env(c.env);
+    HttpRequestOptions options;
+    if (c.proxy_given) options.proxy = "127.0.0.1:" + std::to_string(given.port());
+    EXPECT_EQ(as_string(http_request(origin.url("/x"), &options)), c.reached);
+  }
+  EXPECT_EQ(origin.requests().size(), 2u);
+  EXPECT_EQ(given.requests().size(), 2u);
+  EXPECT_TRUE(environments.requests().empty());
 }
 
 TEST_F(HttpRequest, AnHttpOnlyProxyIsLeftForAnHttpsRedirect) {
@@ -379,29 +427,45 @@ TEST_F(HttpRequest, RedirectLoopsEndAfterABoundedNumberOfHops) {
   EXPECT_TRUE(options.returned_headers.starts_with("HTTP/1.1 302 Found\r\n"));
 }
 
+// A host name is the same in any letter case: a redirect to the same host written in capitals
+// keeps them, one to another origin drops them.
 TEST_F(HttpRequest, GivenCookiesStayWithTheServerTheyWereGivenFor) {
   Server other(answer(response("200 OK", "", "other")));
-  Server server([&other](const std::string& request) {
+  std::atomic<int> own_port{0};
+  Server server([&other, &own_port](const std::string& request) {
     if (request.starts_with("GET /same ")) {
       return Reply{response("302 Found", "Location: /next\r\n", "")};
+    }
+    if (request.starts_with("GET /upper ")) {
+      const std::string location = "http://LOCALHOST:" + std::to_string(own_port) + "/next";
+      return Reply{response("302 Found", "Location: " + location + "\r\n", "")};
     }
     if (request.starts_with("GET /cross ")) {
       return Reply{response("302 Found", "Location: " + other.url("/o") + "\r\n", "")};
     }
     return Reply{response("200 OK", "", "here")};
   });
-  for (const std::string path : {"/same", "/cross"}) {
+  own_port = server.port();
+  struct Case {
+    const char* path;
+    bool kept;
+  };
+  for (const Case& c : {Case{"/same", true}, Case{"/upper", true}, Case{"/cross", false}}) {
+    SCOPED_TRACE(c.path);
+    const std::size_t here = server.requests().size();
+    const std::size_t there = other.requests().size();
     HttpRequestOptions options;
     options.cookies = "sid=secret";
     options.headers = "Authorization: Basic eDp5";
-    http_request(server.url(path), &options);
+    const std::string url = "http://localhost:" + std::to_string(server.port()) + c.path;
+    EXPECT_EQ(as_string(http_request(url, &options)), c.kept ? "here" : "other");
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), here + (c.kept ? 2 : 1));
+    ASSERT_EQ(other.requests().size(), there + (c.kept ? 0 : 1));
+    const std::string hop = c.kept ? requests.back() : other.requests().back();
+    EXPECT_EQ(hop.find("\r\nCookie: sid=secret\r\n") != std::string::npos, c.kept) << hop;
+    EXPECT_EQ(hop.find("\r\nAuthorization: Basic eDp5\r\n") != std::string::npos, c.kept) << hop;
   }
-  ASSERT_EQ(server.requests().size(), 3u);
-  EXPECT_NE(server.requests()[1].find("\r\nCookie: sid=secret\r\n"), std::string::npos);
-  EXPECT_NE(server.requests()[1].find("\r\nAuthorization: Basic"), std::string::npos);
-  ASSERT_EQ(other.requests().size(), 1u);
-  EXPECT_EQ(other.requests()[0].find("secret"), std::string::npos) << other.requests()[0];
-  EXPECT_EQ(other.requests()[0].find("Authorization"), std::string::npos) << other.requests()[0];
 }
 
 TEST_F(HttpRequest, GathersTheReplysCookiesInAnyLetterCase) {
@@ -489,6 +553,7 @@ TEST_F(HttpRequest, ConcurrentCallsKeepEachOthersCookies) {
   }
   for (std::thread& t : threads) t.join();
   http_request(server.url("/echo"));
+  ASSERT_EQ(server.requests().size(), callers + 1u);
   const std::string last = server.requests().back();
   for (int i = 0; i < callers; ++i) {
     EXPECT_NE(last.find("c" + std::to_string(i) + "=1"), std::string::npos) << last;

@@ -226,6 +226,38 @@ int run_with_address_space_headroom(std::size_t headroom, const std::function<in
   return status;
 }
 
+ScopedEnv::ScopedEnv(const Vars& vars) {
+  for (const auto& [name, value] : vars) {
+    const char* was = std::getenv(name.c_str());
+    saved_.emplace_back(name, was != nullptr ? std::optional<std::string>(was) : std::nullopt);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  // Backwards, so that a name given twice ends as it was before the first.
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    if (it->second) {
+      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    } else {
+      ::unsetenv(it->first.c_str());
+    }
+  }
+}
+
+ScopedEnv::Vars proxy_variables(const std::string& proxy) {
+  ScopedEnv::Vars vars;
+  for (const char* name :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    vars.emplace_back(name, proxy);
+  }
+  return vars;
+}
+
 int closed_port() {
   int port = 0;
   const int fd = listen_on_loopback(port);

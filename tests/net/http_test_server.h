@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace http_test {
@@ -74,6 +76,24 @@ class Server {
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };
+
+// Environment variables set (a value) or removed (none) for the object's lifetime, and put back
+// as they were after it, so that a test runs in the environment it names whatever the machine's.
+// Not for use while another thread reads the environment.
+class ScopedEnv {
+ public:
+  using Vars = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  explicit ScopedEnv(const Vars& vars);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  Vars saved_;
+};
+
+// Every proxy variable that libcurl reads, each set to `proxy`.
+ScopedEnv::Vars proxy_variables(const std::string& proxy);
 
 // A port on 127.0.0.1 that refuses connections: bound for a moment, then released.
 int closed_port();
