@@ -35,21 +35,12 @@ void store_home_data() {
   data_update_time.set(text_between(text, texts::tag_update_time, texts::field_end));
 }
 
-// The first showing of the home list makes the picture group and lays the cells out. A press on
-// the home button while the first fill still runs must not do it a second time.
-void prepare_first_list() {
-  if (first_load == 1 && !g_cell_layout_inserted.exchange(true)) {
-    exui_xiaohui_GroupphotoEx(picture_group);
-    exui_chuangjian_GroupphotoEx(picture_group);
-    insert_cell_layout(small_screen == 1 ? cell_layout_compact() : cell_layout_normal());
-  }
-}
-
 // Lists the kept home records; true when the list was still the home list's at the end.
 bool fill_home_list_in(ListFill& fill) {
   constexpr WindowId w = WindowId::main_window;
-  const int n = home_record_count.load();
+  // The count of the array walked: a refetch may store another array between two reads.
   const RecordSnapshot records = home_records.snapshot();
+  const int n = record_count(*records);
   const bool filled =
       fill.append_turn() &&
       append_products(
@@ -97,6 +88,16 @@ void fetch_home_again_thread() { fetch_home_again(); }
 }  // namespace
 
 void show_home_thread() { show_home(); }
+
+void prepare_first_list() {
+  // A press on the home button while the first fill still runs, or the splash window giving way
+  // after the home list was shown, must not do it a second time.
+  if (first_load == 1 && !g_cell_layout_inserted.exchange(true)) {
+    exui_xiaohui_GroupphotoEx(picture_group);
+    exui_chuangjian_GroupphotoEx(picture_group);
+    insert_cell_layout(small_screen == 1 ? cell_layout_compact() : cell_layout_normal());
+  }
+}
 
 void fill_home_list_thread() { fill_home_list(); }
 

@@ -5,6 +5,9 @@
 void load_home_data();
 void fill_home_list();
 void show_home_thread();
+// Makes the picture group and lays the list's cells out, once per run, before its first fill:
+// by the first showing of the home list, or by the splash window when it gives way without one.
+void prepare_first_list();
 void fill_home_list_thread();
 // True once the start-up home load has begun in this run.
 bool home_load_started();

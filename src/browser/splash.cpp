@@ -21,6 +21,8 @@ std::atomic<int> g_give_up_ms{default_splash_give_up_ms};
 
 void close_splash_show_main() {
   set_property(WindowId::splash_window, ctl::时钟1, Prop::timer_period, 0);
+  // Whatever fills the list first (the home list may never have been shown), its cards are whole.
+  prepare_first_list();
   if (window_exists(WindowId::main_window)) {
     show_window_async(window_handle(WindowId::main_window), SW_SHOWNORMAL);
   }

@@ -73,6 +73,7 @@ class IconboxWidget : public QWidget {
   int items_per_page() const { return layout().per_page(); }
   void insert_element(int number, int kind, QRect rect, bool word_wrap, int alignment,
                       const Bytes& font, std::optional<std::uint32_t> colour);
+  int element_count() const { return static_cast<int>(elements_.size()); }
   // Every column-1 value that names a picture.
   std::unordered_set<std::int64_t> picture_handles() const;
 

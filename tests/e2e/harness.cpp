@@ -419,6 +419,15 @@ CardProbe probe_card(int item, int x, int y) {
   return probe;
 }
 
+int cell_element_count() {
+  int count = 0;
+  run_on_ui([&] {
+    auto* control = dynamic_cast<IconboxControl*>(find_control(main_w, ctl::图片列表框));
+    if (control != nullptr && control->list() != nullptr) count = control->list()->element_count();
+  });
+  return count;
+}
+
 bool underline_under(const char* button) {
   bool under = false;
   run_on_ui([&] {

@@ -191,6 +191,8 @@ struct CardProbe {
   int element = 0;
 };
 CardProbe probe_card(int item, int x, int y);
+// The number of elements in the list's cell template.
+int cell_element_count();
 // The underline lies under the button (left edge and width).
 bool underline_under(const char* button);
 void set_search_text(const Text& text);

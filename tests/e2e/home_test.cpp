@@ -5,6 +5,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "browser/catalogue.h"
+#include "browser/globals.h"
+#include "browser/texts.h"
 #include "forms/names.h"
 #include "harness.h"
 
@@ -156,6 +159,29 @@ TEST(HomeLoad, HomeButtonRefillsFromKeptRecords) {
     for (int i = 1; i <= 8; ++i) expected.push_back("/pic/home" + std::to_string(i));
     EXPECT_EQ(store.paths(before), expected);
     EXPECT_EQ(caption(main_w, ctl::公告标签), gbk("数据更新时间：") + update_time);
+  });
+}
+
+// The fill walks the records of the one array it took: a count that another refetch stored
+// beside another array (the store's file changed between them) neither hides cards nor adds
+// blank ones.
+TEST(HomeLoad, TheFillListsTheArrayItWalks) {
+  TestStore store;
+  fill_default_store(store, 3);
+  install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    ASSERT_EQ(home_record_count.load(), 3);
+    for (const int records : {5, 2}) {
+      SCOPED_TRACE(std::to_string(records) + " records beside the count of 3");
+      const std::vector<Product> products = numbered_products("swapped", records, nullptr);
+      home_records.replace(split_text(catalogue(products), texts::record_separator));
+      click(main_w, ctl::首页_按钮);
+      ASSERT_TRUE(wait_list_settled());
+      EXPECT_EQ(list_names(), names_of(products));
+      EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+    }
+    EXPECT_EQ(home_record_count.load(), 3);
   });
 }
 

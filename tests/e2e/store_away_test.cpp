@@ -9,6 +9,7 @@
 #include "browser/fill_order.h"
 #include "browser/home.h"
 #include "browser/splash.h"
+#include "browser/startup.h"
 #include "forms/names.h"
 #include "harness.h"
 #include "net/http_request.h"
@@ -271,8 +272,10 @@ void PrintTo(const ChainWorker& c, std::ostream* os) { *os << c.name; }
 class HomeChainBreaks : public ::testing::TestWithParam<ChainWorker> {};
 
 // A worker of the start-up home load that cannot be started: the splash window gives up at
-// once (not after its long limit), and 首页 then lists the kept records.
-TEST_P(HomeChainBreaks, TheSplashGivesUpAndTheHomeButtonFillsTheList) {
+// once (not after its long limit); a category listed first shows whole cards, with pictures,
+// though the home list was never shown; 首页 then lists the kept records (or fetches them), and
+// the cells are laid out once.
+TEST_P(HomeChainBreaks, TheSplashGivesUpAndTheListsShowWholeCards) {
   void (*const broken)() = GetParam().entry;
   struct Limit {
     Limit() { set_splash_give_up_ms(600000); }
@@ -289,15 +292,26 @@ TEST_P(HomeChainBreaks, TheSplashGivesUpAndTheHomeButtonFillsTheList) {
     ASSERT_TRUE(wait_for([] { return window_visible(main_w); }, 30000));
     set_thread_start_failure_for_testing({});
     EXPECT_FALSE(window_exists(splash_w));
+    click(main_w, ctl::吃货_按钮);
+    ASSERT_TRUE(wait_list_settled());
+    const std::vector<Product> food = numbered_products("chihuo", 3, &store);
+    ASSERT_EQ(list_names(), names_of(food));
+    EXPECT_EQ(cell_element_count(), 7);
+    EXPECT_EQ(probe_card(1, 10, 10).element, 1);
+    EXPECT_EQ(probe_card(1, 10, 260).element, 2);
+    EXPECT_EQ(picture_colour(picture_value(1)), picture_colour_for(food[0].picture));
+
     click(main_w, ctl::首页_按钮);
     ASSERT_TRUE(wait_list_settled());
     EXPECT_EQ(list_names(), names_of(numbered_products("home", 3, nullptr)));
     EXPECT_EQ(caption(main_w, ctl::页数标签), "1/1");
+    EXPECT_EQ(cell_element_count(), 7);
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, HomeChainBreaks,
-                         ::testing::Values(ChainWorker{"ShowHome", &show_home_thread},
+                         ::testing::Values(ChainWorker{"LoadHomeData", &load_home_data_thread},
+                                           ChainWorker{"ShowHome", &show_home_thread},
                                            ChainWorker{"FillHomeList", &fill_home_list_thread}),
                          [](const auto& test) { return std::string(test.param.name); });
 
