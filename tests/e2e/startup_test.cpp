@@ -235,6 +235,11 @@ TEST(StartupOrder, VersionBoxesCounterSplashThenLoads) {
     ASSERT_TRUE(wait_main_shown());
   });
   const std::vector<std::string> events = store.events();
+  // Each event came: a missing one must not pass an order check as the end of the list.
+  for (const char* event : {"reply /vornik.dat", "GET /count/count.asp", "reply /count/count.asp",
+                            "GET /shuju.ini", "GET /peishi.dat"}) {
+    ASSERT_LT(index_of(events, event), events.size()) << event << " never came";
+  }
   EXPECT_LT(index_of(events, "reply /vornik.dat"), index_of(events, "GET /count/count.asp"));
   EXPECT_LT(index_of(events, "GET /shuju.ini"), index_of(events, "reply /count/count.asp"));
   EXPECT_LT(index_of(events, "GET /peishi.dat"), index_of(events, "reply /count/count.asp"));

@@ -61,6 +61,13 @@ TEST(UnwrapPayload, BodyDecodingEdges) {
     const char* d = "0123456789ABCDEF";
     return Text{d[b >> 4], d[b & 15]};
   };
+  // The character that the digit rule reads as `value`: alone at the end of an odd body, the
+  // mask's own value decodes to a zero byte.
+  auto digit_of_value = [](int value) {
+    return static_cast<char>(value < 10   ? '0' + value
+                             : value < 42 ? 'A' + value - 10
+                                          : 'a' + value - 10);
+  };
   struct Case {
     const char* why;
     Text body;
@@ -72,8 +79,7 @@ TEST(UnwrapPayload, BodyDecodingEdges) {
       {"odd body: the last digit alone", masked_hex("ab") + "7", Text("ab") + char(0x07 ^ m)},
       {"a zero plain byte ends the text", masked_hex("ab") + hex2(m) + masked_hex("cd"), "ab"},
       {"a zero at the start", hex2(m) + masked_hex("cd"), ""},
-      {"a zero in the odd last digit", masked_hex("ab") + Text(1, "0123456789ABCDEF"[m & 15]),
-       m < 16 ? "ab" : Text("ab") + char((m & 15) ^ m)},
+      {"a zero in the odd last digit", masked_hex("ab") + Text(1, digit_of_value(m)), "ab"},
       // Characters that are no hex digits are decoded by the digit rule: g is 16, a space -16.
       {"non-hex digits", "4g" + Text("0 "), Text(1, char(80 ^ m)) + char(0xF0 ^ m)},
   };
