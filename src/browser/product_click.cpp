@@ -15,6 +15,19 @@ void open_url(const Text& address) {
   start_thread(say_in_box<texts::link_refused>);
 }
 
+void open_url_and_wait(const Text& address) {
+  switch (shell_open_now(utf8_from_gbk(address))) {
+    case OpenResult::opened:
+      return;
+    case OpenResult::refused:
+      say_in_box<texts::link_refused>();
+      return;
+    case OpenResult::not_opened:
+      say_in_box<texts::link_not_opened>();
+      return;
+  }
+}
+
 void on_product_clicked(int item, int /*element*/) {
   constexpr WindowId w = WindowId::main_window;
   const Text coupon_text = exui_quwenben_IconboxEx(w, ctl::图片列表框, item, 5);

@@ -7,3 +7,6 @@
 // handed over as one argument, blanks encoded. Anything else (empty, file:, a path, a command)
 // is not opened, and a box says so.
 void open_url(const Text& address);
+// Opens the address now and, when it cannot be opened, says so in a box that the caller waits
+// in: for a page that the program ends after, so that the failure is read before it goes.
+void open_url_and_wait(const Text& address);

@@ -55,7 +55,8 @@ void check_version() {
                                  texts::forced_current + current_version + texts::forced_latest +
                                      v.latest_version + texts::line_break + v.update_notes,
                                  0);
-  open_url(v.update_url);
+  // The program ends after this: a page that cannot be opened is said first.
+  open_url_and_wait(v.update_url);
   destroy_window(WindowId::main_window);
   g_update_forced = true;
 }

@@ -96,6 +96,14 @@ bool shell_open(const std::string& url, void (*on_failure)()) {
   return true;
 }
 
+OpenResult shell_open_now(const std::string& url) {
+  const std::optional<std::string> address = web_address(url);
+  if (!address) return OpenResult::refused;
+  bool opened = false;
+  run_on_ui([&] { opened = host().open_url(*address); });
+  return opened ? OpenResult::opened : OpenResult::not_opened;
+}
+
 bool tray_available() {
   if (on_ui_thread()) return host().tray_available();
   bool available = false;

@@ -235,6 +235,15 @@ std::optional<std::string> web_address(const std::string& utf8);
 // When the desktop then cannot open it (no browser to hand it to), on_failure, if given, runs
 // on a worker of its own.
 bool shell_open(const std::string& url, void (*on_failure)() = nullptr);
+// What became of an address handed to the desktop by shell_open_now.
+enum class OpenResult {
+  opened,
+  refused,     // web_address refused it: nothing was handed on
+  not_opened,  // the desktop could not hand it to a browser
+};
+// Hands the address to the desktop's browser as shell_open does, but now, and returns what became
+// of it, so that the caller can say a failure before it goes on.
+OpenResult shell_open_now(const std::string& url);
 
 struct DisplayMode {
   int bits_per_pixel = 0;

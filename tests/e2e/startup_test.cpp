@@ -151,6 +151,63 @@ TEST(VersionCheck, ForcedUpdateOpensTheAddressAndEndsTheProgram) {
   EXPECT_EQ(store.paths(), (std::vector<std::string>{"/vornik.dat", "/count/count.asp"}));
 }
 
+// Records like the test host, but no browser takes an address.
+class NoBrowserHost : public RecordingHost {
+ public:
+  bool open_url(const std::string& url) override {
+    RecordingHost::open_url(url);
+    return false;
+  }
+};
+
+// A forced update whose page cannot be opened, because no browser takes it or because it is no
+// web address: a box says so once the update box has closed, and the program ends only when it
+// has been read; the counter is still sent.
+TEST(VersionCheck, AForcedUpdatesPageThatCannotOpenIsSaidBeforeTheEnd) {
+  struct Case {
+    const char* name;
+    std::string address;
+    std::vector<std::string> opened;
+    Text said;
+  };
+  const Case cases[] = {
+      {"no browser", up, {up}, gbk("链接无法在浏览器中打开，请检查是否安装了浏览器~")},
+      {"no web address", "file:///bin/sh", {}, gbk("链接地址有误，无法打开~")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestStore store;
+    fill_default_store(store, 3);
+    store.put_wrapped("/vornik.dat",
+                      gbk("最新版本[20170101]是否强制更新[是]更新地址[") + c.address + "]");
+    RecordingHost& host = install_recording_host(std::make_unique<NoBrowserHost>());
+    host.set_hold_boxes(true);
+    RunOptions options;
+    options.wait_for_main = false;
+    const int result = run_program(
+        store,
+        [&] {
+          ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 1; }));
+          host.close_boxes();
+          ASSERT_TRUE(wait_for([&] { return host.boxes().size() == 2; }));
+          EXPECT_FALSE(program_ended());
+          EXPECT_TRUE(window_exists(main_w));
+          host.close_boxes();
+          EXPECT_TRUE(wait_for([] { return program_ended(); }));
+        },
+        options);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.opened_urls(), c.opened);
+    const std::vector<RecordingHost::Box> boxes = host.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, gbk("有新版本 :"));
+    EXPECT_EQ(boxes[1].title, gbk("提示 :"));
+    EXPECT_EQ(boxes[1].text, c.said);
+    EXPECT_EQ(boxes[1].delay_ms, 0);
+    EXPECT_EQ(store.request_count("/count/count.asp"), 1);
+  }
+}
+
 // A counter host that keeps its reply coming, a byte every half second, does not hold the
 // program once a forced update has closed its window: the counter is given up after 5 s.
 TEST(VersionCheck, ForcedUpdateEndsTheProgramWhileTheCounterTrickles) {
