@@ -8,11 +8,15 @@
 #include "kit/kit.h"
 #include "net/text_between.h"
 
-void open_url(const Text& address) {
+void open_url(const Text& address, std::optional<WindowId> speaks_for) {
   // Either box is said from a worker: it is modeless and the handler that pressed returns at
   // once.
-  if (shell_open(utf8_from_gbk(address), say_in_box<texts::link_not_opened>)) return;
-  start_thread(say_in_box<texts::link_refused>);
+  if (shell_open(utf8_from_gbk(address), say_in_box<texts::link_not_opened>, speaks_for)) return;
+  if (speaks_for) {
+    start_thread_for(*speaks_for, say_in_box<texts::link_refused>);
+  } else {
+    start_thread(say_in_box<texts::link_refused>);
+  }
 }
 
 void open_url_and_wait(const Text& address) {
@@ -42,10 +46,13 @@ void on_product_clicked(int item, int /*element*/) {
   load_window(WindowId::coupon_window, std::nullopt, false);
 }
 
+// What the coupon window's buttons say belongs to it, in front of it.
 void on_shop_link_clicked() {
-  open_url(text_between(selected_shop_text.get(), texts::link_start_mark, texts::link_end_mark));
+  open_url(text_between(selected_shop_text.get(), texts::link_start_mark, texts::link_end_mark),
+           WindowId::coupon_window);
 }
 
 void on_coupon_link_clicked() {
-  open_url(text_between(selected_coupon_text.get(), texts::link_start_mark, texts::link_end_mark));
+  open_url(text_between(selected_coupon_text.get(), texts::link_start_mark, texts::link_end_mark),
+           WindowId::coupon_window);
 }

@@ -11,6 +11,10 @@ namespace {
 
 // UI thread only.
 bool g_box_from_worker = false;
+std::optional<WindowId> g_box_pinned_to;
+
+// The window this worker's boxes speak for.
+thread_local std::optional<WindowId> t_boxes_speak_for;
 
 const Text& default_caption() {
   static const Text caption = gbk("信息：");
@@ -37,6 +41,10 @@ namespace rt {
 
 bool box_from_worker() { return g_box_from_worker; }
 
+std::optional<WindowId> box_pinned_to() { return g_box_pinned_to; }
+
+void set_worker_boxes_speak_for(std::optional<WindowId> window) { t_boxes_speak_for = window; }
+
 }  // namespace rt
 
 int message_box(const Text& text, int buttons, const Text& caption) {
@@ -62,10 +70,12 @@ void kit_box(const Text& title, const Text& text, int delay_ms) {
   // The worker's own earlier changes land before its box.
   rt::flush_batch();
   auto wait = rt::make_wait();
-  const bool posted = rt::enqueue([wait, title, text, delay_ms] {
+  const bool posted = rt::enqueue([wait, title, text, delay_ms, pinned = t_boxes_speak_for] {
     g_box_from_worker = true;
+    g_box_pinned_to = pinned;
     host().show_box(title, text, delay_ms, [wait] { rt::finish(*wait); });
     g_box_from_worker = false;
+    g_box_pinned_to.reset();
   });
   // The UI thread only shows the box and goes on; this thread waits for it to close, or for
   // the loop to end.
@@ -87,11 +97,16 @@ void set_tray_icon(WindowId window, const Bytes& icon, const Text& tip) {
   });
 }
 
-bool shell_open(const std::string& url, void (*on_failure)()) {
+bool shell_open(const std::string& url, void (*on_failure)(), std::optional<WindowId> speaks_for) {
   std::optional<std::string> address = web_address(url);
   if (!address) return false;
-  post_to_ui([address = std::move(*address), on_failure] {
-    if (!host().open_url(address) && on_failure != nullptr) start_thread(on_failure);
+  post_to_ui([address = std::move(*address), on_failure, speaks_for] {
+    if (host().open_url(address) || on_failure == nullptr) return;
+    if (speaks_for) {
+      start_thread_for(*speaks_for, on_failure);
+    } else {
+      start_thread(on_failure);
+    }
   });
   return true;
 }

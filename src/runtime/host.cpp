@@ -56,28 +56,28 @@ class QtHost : public Host {
     if (delay_ms > 0) {
       QTimer::singleShot(delay_ms, box, [box] { box->done(QMessageBox::Ok); });
     }
-    std::erase_if(boxes_, [](const QPointer<QMessageBox>& b) { return b.isNull(); });
-    boxes_.emplace_back(box);
+    std::erase_if(boxes_, [](const OpenBox& b) { return b.box.isNull(); });
+    boxes_.push_back(OpenBox{box, rt::box_pinned_to()});
     box->winId();  // the native window that is made transient below
-    belong_to(*box, rt::box_owner());
+    belong_to(*box, rt::box_owner(boxes_.back().pinned));
     box->show();
   }
 
   void raise_boxes(WindowId shown) override {
-    const std::optional<WindowId> owner = rt::box_owner();
-    for (const QPointer<QMessageBox>& open : boxes_) {
-      QMessageBox* box = open.data();
-      if (box == nullptr || !box->isVisible() || !belong_to(*box, owner)) continue;
+    for (const OpenBox& open : boxes_) {
+      QMessageBox* box = open.box.data();
+      if (box == nullptr || !box->isVisible() || !belong_to(*box, rt::box_owner(open.pinned))) {
+        continue;
+      }
       // A window manager reads whom a window is transient for when the window is mapped.
       box->hide();
       box->show();
     }
     // In the order they were shown, so the newest stays in front. Only in front of the window
     // they speak for: raising a box above another window would bring its owner along.
-    if (owner != shown) return;
-    for (const QPointer<QMessageBox>& open : boxes_) {
-      QMessageBox* box = open.data();
-      if (box != nullptr && box->isVisible()) box->raise();
+    for (const OpenBox& open : boxes_) {
+      QMessageBox* box = open.box.data();
+      if (box != nullptr && box->isVisible() && rt::box_owner(open.pinned) == shown) box->raise();
     }
   }
 
@@ -168,7 +168,11 @@ class QtHost : public Host {
 
   QPointer<QSystemTrayIcon> tray_;
   std::function<void(int)> on_event_;
-  std::vector<QPointer<QMessageBox>> boxes_;  // shown by show_box; null once deleted
+  struct OpenBox {
+    QPointer<QMessageBox> box;       // null once deleted
+    std::optional<WindowId> pinned;  // the window it was asked for on behalf of
+  };
+  std::vector<OpenBox> boxes_;  // shown by show_box
 };
 
 std::mutex g_host_mutex;
@@ -280,7 +284,8 @@ void RecordingHost::show_box(const Text& title, const Text& text, int delay_ms,
                              std::function<void()> on_closed) {
   {
     std::lock_guard lock(mutex_);
-    boxes_.push_back(Box{title, text, delay_ms, false, rt::box_from_worker(), rt::box_owner()});
+    boxes_.push_back(Box{title, text, delay_ms, false, rt::box_from_worker(),
+                         rt::box_owner(rt::box_pinned_to())});
     log_.push_back(line("box", title, text));
     if (hold_) {
       held_.push_back(std::move(on_closed));

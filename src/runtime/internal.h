@@ -60,6 +60,9 @@ void set_tray_owner(WindowId window);
 // The window a box speaks for now: the main window while it is shown, else the splash window,
 // else the coupon window; none while no window is shown (UI thread).
 std::optional<WindowId> box_owner();
+// The window a box speaks for when it was asked for on behalf of `pinned`: that window while it
+// is shown, else box_owner() (UI thread).
+std::optional<WindowId> box_owner(std::optional<WindowId> pinned);
 // Raises an event as the user would (UI thread).
 void raise_event_now(WindowId window, const std::string& control, EventKind kind, int arg1,
                      int arg2);
@@ -71,6 +74,11 @@ ControlFactory standard_control_factory(ControlKind kind);
 
 // True while the UI thread passes a box that a worker asked for to the host.
 bool box_from_worker();
+// While the UI thread passes a worker's box to the host: the window that the worker was started
+// for (start_thread_for), if any.
+std::optional<WindowId> box_pinned_to();
+// The window the calling worker's boxes speak for, set as it starts.
+void set_worker_boxes_speak_for(std::optional<WindowId> window);
 
 // ---- Host (host.cpp) ---------------------------------------------------------------------------
 

@@ -183,6 +183,9 @@ std::string current_event_control();
 
 // Workers: detached threads that the run time counts. The routine runs with no argument.
 bool start_thread(void (*routine)());
+// A worker whose message boxes speak for `window` while it is shown, whichever window is shown
+// first: the boxes of a press in the coupon window stay in front of that window.
+bool start_thread_for(WindowId window, void (*routine)());
 // Returns a non-zero stand-in for a thread handle, or 0 when no thread was created.
 std::intptr_t start_native_thread(void (*routine)(), void* parameter, unsigned long* thread_id);
 int live_worker_count();
@@ -233,8 +236,9 @@ std::optional<std::string> web_address(const std::string& utf8);
 // Hands an address to the desktop's browser, as one argument, in the form web_address gives it.
 // Returns at once whether it does: false, and nothing is opened, when web_address refuses it.
 // When the desktop then cannot open it (no browser to hand it to), on_failure, if given, runs
-// on a worker of its own.
-bool shell_open(const std::string& url, void (*on_failure)() = nullptr);
+// on a worker of its own, whose boxes speak for `speaks_for` when that is given.
+bool shell_open(const std::string& url, void (*on_failure)() = nullptr,
+                std::optional<WindowId> speaks_for = std::nullopt);
 // What became of an address handed to the desktop by shell_open_now.
 enum class OpenResult {
   opened,

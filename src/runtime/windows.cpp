@@ -557,14 +557,15 @@ bool start_fails(void (*routine)()) {
   return g_start_fails && g_start_fails(routine);
 }
 
-bool spawn(void (*routine)()) {
+bool spawn(void (*routine)(), std::optional<WindowId> boxes_speak_for = std::nullopt) {
   if (routine == nullptr || start_fails(routine)) return false;
   worker_started();
   try {
-    std::thread([routine] {
+    std::thread([routine, boxes_speak_for] {
       struct End {
         ~End() { worker_ended(); }
       } end;
+      rt::set_worker_boxes_speak_for(boxes_speak_for);
       routine();
     }).detach();
     return true;
@@ -620,13 +621,25 @@ Control* find_control(WindowId window, const std::string& name) {
   return w != nullptr ? control_of(*w, name) : nullptr;
 }
 
+namespace {
+
+bool shown_now(WindowId id) {
+  const TopWindow* top = top_of(live(id));
+  return top != nullptr && top->isVisible();
+}
+
+}  // namespace
+
 std::optional<WindowId> rt::box_owner() {
   for (const WindowId id :
        {WindowId::main_window, WindowId::splash_window, WindowId::coupon_window}) {
-    const TopWindow* top = top_of(live(id));
-    if (top != nullptr && top->isVisible()) return id;
+    if (shown_now(id)) return id;
   }
   return std::nullopt;
+}
+
+std::optional<WindowId> rt::box_owner(std::optional<WindowId> pinned) {
+  return pinned && shown_now(*pinned) ? pinned : box_owner();
 }
 
 QWidget* find_window_widget(WindowId window) {
@@ -812,6 +825,8 @@ std::string current_event_control() {
 // ---- Workers -------------------------------------------------------------------------------
 
 bool start_thread(void (*routine)()) { return spawn(routine); }
+
+bool start_thread_for(WindowId window, void (*routine)()) { return spawn(routine, window); }
 
 void set_thread_start_failure_for_testing(std::function<bool(void (*)())> fails) {
   std::lock_guard lock(g_start_failure_mutex);

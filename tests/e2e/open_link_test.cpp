@@ -123,11 +123,16 @@ TEST(ProductClick, LinksWithBlanksOpenAndRefusedOnesAreSaid) {
     EXPECT_EQ(box.delay_ms, 0);
     EXPECT_TRUE(box.from_worker);
   }
+  // The cards' boxes speak for the main window, the coupon window's for the coupon window.
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].owner, i < refused ? main_w : coupon_w) << "box " << i;
+  }
 }
 
 // A desktop with no browser: the real host cannot hand the link on (no handler, and nothing
-// the desktop could open it with), and a box says so, from a worker, over the main window, while
-// the cards and the coupon window go on answering. A link the desktop takes says nothing.
+// the desktop could open it with), and a box says so, from a worker, over the window pressed (the
+// main window for a card, the coupon window for its buttons), while the cards and the coupon
+// window go on answering. A link the desktop takes says nothing.
 TEST(ProductClick, ALinkTheDesktopCannotOpenIsSaid) {
   TestStore store;
   fill_default_store(store, 3);
@@ -168,8 +173,9 @@ TEST(ProductClick, ALinkTheDesktopCannotOpenIsSaid) {
     EXPECT_EQ(box.text, link_not_opened);
     EXPECT_EQ(box.delay_ms, 0);
     EXPECT_TRUE(box.from_worker);
-    EXPECT_EQ(box.owner, main_w);
   }
+  EXPECT_EQ(boxes[0].owner, main_w);
+  EXPECT_EQ(boxes[1].owner, coupon_w);
 }
 
 }  // namespace

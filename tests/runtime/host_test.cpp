@@ -205,6 +205,47 @@ TEST(QtHost, ABoxIsTransientForTheWindowItSpeaksFor) {
   EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
 }
 
+// A box asked for on behalf of the coupon window (a press of one of its buttons) is transient
+// for that window, and stays so when the main window is shown again; an ordinary worker's box
+// goes with the main window. Once the coupon window has gone, its box goes with the window shown.
+TEST(QtHost, ABoxOfTheCouponWindowStaysWithIt) {
+  g_boxes_closed = 0;
+  constexpr WindowId coupon_w = WindowId::coupon_window;
+  start_runtime({make_window(main_w, "main_window", 300, 200),
+                 make_window(coupon_w, "coupon_window", 100, 60)});
+  set_host(make_qt_host());
+  ASSERT_TRUE(load_window(main_w));
+  ASSERT_TRUE(load_window(coupon_w));
+  ASSERT_TRUE(start_thread_for(coupon_w, worker_box_until_closed));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 1; }));
+  QMessageBox* coupons = visible_boxes()[0];
+  EXPECT_EQ(owner_of(coupons), find_window_widget(coupon_w));
+  ASSERT_TRUE(start_thread(worker_box_until_closed));
+  ASSERT_TRUE(wait_until([] { return visible_boxes().size() == 2; }));
+  QMessageBox* mains = visible_boxes()[0] == coupons ? visible_boxes()[1] : visible_boxes()[0];
+  EXPECT_EQ(owner_of(mains), find_window_widget(main_w));
+
+  // As back from the tray.
+  const auto show_main_again = [] {
+    show_window_async(window_handle(main_w), SW_HIDE);
+    ASSERT_TRUE(wait_until([] { return !window_visible(main_w); }));
+    show_window_async(window_handle(main_w), SW_SHOWNORMAL);
+    ASSERT_TRUE(wait_until([] { return window_visible(main_w); }));
+  };
+  show_main_again();
+  EXPECT_EQ(owner_of(coupons), find_window_widget(coupon_w));
+  EXPECT_EQ(owner_of(mains), find_window_widget(main_w));
+  EXPECT_TRUE(coupons->isVisible());
+
+  destroy_window(coupon_w);
+  ASSERT_TRUE(wait_until([] { return !window_exists(coupon_w); }));
+  show_main_again();
+  EXPECT_EQ(owner_of(coupons), find_window_widget(main_w));
+  for (QMessageBox* box : visible_boxes()) box->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(wait_until([] { return g_boxes_closed.load() == 2; }));
+  EXPECT_TRUE(wait_until([] { return live_worker_count() == 0; }));
+}
+
 TEST(QtHost, YesNoBoxAnswersFiveForYesAndSixForNo) {
   start_with_qt_host();
   BoxWatch watch;
