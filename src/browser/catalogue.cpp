@@ -81,8 +81,8 @@ Text fetch_store_text(std::string_view path, long time_limit_ms) {
   return unwrap_payload(to_text(body), settings().unwrap_key);
 }
 
-std::optional<TextArray> fetch_catalogue(std::string_view path) {
-  const Text text = fetch_store_text(path);
+std::optional<TextArray> fetch_catalogue(std::string_view path, long time_limit_ms) {
+  const Text text = fetch_store_text(path, time_limit_ms);
   if (text.empty()) return std::nullopt;
   return split_text(text, texts::record_separator);
 }

@@ -44,8 +44,8 @@ std::string store_url(std::string_view path);
 Text fetch_store_text(std::string_view path, long time_limit_ms = 0);
 // The whole chain for a catalogue file: its pieces split at "|"; nothing when no usable file
 // arrived (store unreachable, an error page, a file not wrapped with our tag), so that a failed
-// download never stands in for records stored before.
-std::optional<TextArray> fetch_catalogue(std::string_view path);
+// download never stands in for records stored before. A time limit as for fetch_store_text.
+std::optional<TextArray> fetch_catalogue(std::string_view path, long time_limit_ms = 0);
 
 // Every piece but the last is a record: pieces - 1, so -1 for no piece at all.
 inline int record_count(const TextArray& pieces) { return static_cast<int>(pieces.size()) - 1; }

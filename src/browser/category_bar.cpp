@@ -58,6 +58,7 @@ void load_category(std::string_view file, RecordArray& records) {
     fill.let_go();  // the download holds nothing: paging and later fills go on meanwhile
     std::optional<TextArray> fetched = fetch_catalogue(file);
     failed = !fetched;
+    if (failed) records.note_failed_download();
     // A failed download keeps the records stored before (the search still finds them) and
     // lists nothing.
     const RecordSnapshot pieces =

@@ -35,11 +35,28 @@ RecordSnapshot RecordArray::replace(TextArray pieces) {
   {
     std::lock_guard lock(mutex_);
     old = std::exchange(array_, fresh);
+    stored_ = true;
   }
   return fresh;  // the old array goes here, or with its last reader
 }
 
-void RecordArray::release() { replace({}); }
+void RecordArray::release() {
+  RecordSnapshot old;
+  std::lock_guard lock(mutex_);
+  old = std::exchange(array_, std::make_shared<const TextArray>());
+  stored_ = false;
+  failed_ = false;
+}
+
+void RecordArray::note_failed_download() {
+  std::lock_guard lock(mutex_);
+  failed_ = true;
+}
+
+bool RecordArray::missing() const {
+  std::lock_guard lock(mutex_);
+  return failed_ && !stored_;
+}
 
 Text SharedText::get() const {
   std::lock_guard lock(mutex_);

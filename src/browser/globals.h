@@ -17,11 +17,19 @@ class RecordArray {
   RecordSnapshot snapshot() const;
   // Stores the pieces and returns the array stored, for the writer to walk.
   RecordSnapshot replace(TextArray pieces);
+  // Back to the empty array of the start, with no download stored or failed.
   void release();
+  // A download of the file failed and stored nothing.
+  void note_failed_download();
+  // A download of the file has failed and none has been stored since the start: the store was
+  // away, and its records are still to be fetched.
+  bool missing() const;
 
  private:
   mutable std::mutex mutex_;
   RecordSnapshot array_ = std::make_shared<const TextArray>();
+  bool stored_ = false;
+  bool failed_ = false;
 };
 
 // A Text global replaced as one step.

@@ -1,5 +1,6 @@
 #include "browser/preload.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -33,11 +34,32 @@ void preload_categories() {
     if (std::optional<TextArray> pieces = fetch_catalogue(row->file)) {
       row->records->replace(std::move(*pieces));
     } else {
+      row->records->note_failed_download();
       all_arrived = false;
     }
   }
   exui_xinxikuangEX_qitamingling(texts::title_preload,
                                  all_arrived ? texts::preload_done : texts::preload_incomplete, 0);
+}
+
+bool fetch_missing_categories(long time_limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
+  bool all_in = true;
+  for (const CategoryInfo* row : preload_order()) {
+    if (!row->records->missing()) continue;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    // Out of time, the rest count as not come without a request.
+    std::optional<TextArray> pieces =
+        left > 0 ? fetch_catalogue(row->file, static_cast<long>(left)) : std::nullopt;
+    if (pieces) {
+      row->records->replace(std::move(*pieces));
+    } else {
+      all_in = false;
+    }
+  }
+  return all_in;
 }
 
 void on_womenswear_clicked() {

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <vector>
 
+#include "browser/boxes.h"
 #include "browser/catalogue.h"
 #include "browser/fill_order.h"
 #include "browser/globals.h"
 #include "browser/handlers.h"
 #include "browser/pictures.h"
+#include "browser/preload.h"
 #include "browser/product_list.h"
 #include "browser/texts.h"
 #include "forms/names.h"
@@ -20,6 +22,9 @@ void search_products_thread() { search_products(); }
 
 // Names the search's fills; what it lists is read when it runs.
 constexpr char search_fill = 0;
+
+// A store that is still away holds a search up no longer than it holds the version check.
+constexpr long missing_categories_limit_ms = 3000;
 
 // The search box's text, read afresh for the records tested. Asking the user-interface thread
 // for every record would cost a round trip each; a text at most a millisecond old is as good,
@@ -58,6 +63,9 @@ void search_products() {
   // The matching is done before the appends, holding no turn: a search through many records
   // does not hold up paging.
   fill.let_go();
+  // Categories the store was away for at start are fetched first, so that a search once it is
+  // back finds them without a click on each.
+  const bool all_in = fetch_missing_categories(missing_categories_limit_ms);
   std::vector<RecordSnapshot> arrays;
   std::vector<const Text*> found;
   SearchText search_text;
@@ -79,11 +87,15 @@ void search_products() {
       })) {
     return;
   }
-  UiBatch batch;
-  read_page_state();
-  write_page_label_in_place();
-  start_picture_loader();
-  refresh_window(w, ctl::窗口EX1);
+  {
+    UiBatch batch;
+    read_page_state();
+    write_page_label_in_place();
+    start_picture_loader();
+    refresh_window(w, ctl::窗口EX1);
+  }
+  // The list shows what there is; a category still missing is said beside it.
+  if (!all_in) say_in_box<texts::category_load_failed>();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // and the lists the store could not deliver are fetched again when their buttons are pressed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "browser/category_bar.h"
@@ -117,6 +118,101 @@ TEST(StoreAway, DownAtStartThenBackFillsHomeAndWomenswearOnPress) {
   EXPECT_EQ(preload[0].text, preload_incomplete);
   EXPECT_EQ(texts_of(boxes_titled(host, title_hint)), std::vector<Text>{load_failed});
 }
+
+std::vector<Text> names_in_search_order(const std::vector<std::string>& skipped = {}) {
+  std::vector<Text> names;
+  for (const char* file : category_files) {
+    if (std::find(skipped.begin(), skipped.end(), file) != skipped.end()) continue;
+    for (const Text& name : names_of(numbered_products(file, 3, nullptr))) names.push_back(name);
+  }
+  return names;
+}
+
+// The category files among the paths the store saw since `from`, in order.
+std::vector<std::string> category_fetches(const TestStore& store, std::size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& path : store.paths(from)) {
+    if (path.ends_with(".dat")) out.push_back(path);
+  }
+  return out;
+}
+
+// Away at start and back later: a search finds the products of every category without a click
+// on each. The files the pre-load could not bring are fetched once, in its order, but for one a
+// click brought meanwhile; a later search fetches nothing.
+TEST(StoreAway, ASearchOnceTheStoreIsBackFindsEveryCategory) {
+  TestStore store;
+  fill_default_store(store, 3);
+  store.stop();
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    store.restart();
+    click(main_w, ctl::鞋包_按钮);
+    ASSERT_TRUE(wait_list_settled());
+    const std::size_t before = store.requests().size();
+    search_for("");
+    EXPECT_EQ(list_names(), names_in_search_order());
+    EXPECT_EQ(caption(main_w, ctl::页数标签), "1/3");
+    EXPECT_EQ(category_fetches(store, before),
+              (std::vector<std::string>{"/peishi.dat", "/muyin.dat", "/chihuo.dat", "/jiadian.dat",
+                                        "/shoujipeijian.dat", "/nanzhuan.dat", "/nvzhuan.dat"}));
+    const std::size_t again = store.requests().size();
+    search_for("chihuo");
+    EXPECT_EQ(list_names(), names_of(numbered_products("chihuo", 3, nullptr)));
+    EXPECT_TRUE(category_fetches(store, again).empty());
+  });
+  EXPECT_EQ(texts_of(boxes_titled(host, title_hint)), std::vector<Text>{load_failed});
+}
+
+struct SearchWhileAwayCase {
+  const char* name;
+  bool store_back;     // the store is up again when the search runs
+  bool hangs;          // and takes requests without ever answering
+  const char* broken;  // a category file the store keeps answering with an error page, or null
+};
+
+void PrintTo(const SearchWhileAwayCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchWhileAway : public ::testing::TestWithParam<SearchWhileAwayCase> {};
+
+// A search while the store is still away, or cannot deliver a file, waits a few seconds at most,
+// lists what it has, and says in a box, from its worker, that category data could not be loaded.
+TEST_P(SearchWhileAway, ListsWhatItHasAndSaysSo) {
+  const SearchWhileAwayCase c = GetParam();
+  TestStore store;
+  fill_default_store(store, 3);
+  if (c.broken != nullptr) {
+    store.put_raw("/" + std::string(c.broken) + ".dat", "<html>maintenance</html>");
+  } else {
+    store.stop();
+  }
+  RecordingHost& host = install_recording_host();
+  run_program(store, [&] {
+    ASSERT_TRUE(wait_main_shown());
+    if (c.store_back) store.restart();
+    if (c.hangs) store.hang();
+    const std::size_t boxes_before = boxes_titled(host, title_hint).size();
+    const auto start = std::chrono::steady_clock::now();
+    search_for("");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(list_names(),
+              c.broken != nullptr ? names_in_search_order({c.broken}) : std::vector<Text>{});
+    const auto boxes = boxes_titled(host, title_hint);
+    ASSERT_EQ(boxes.size(), boxes_before + 1);
+    EXPECT_EQ(boxes.back().text, category_failed);
+    EXPECT_TRUE(boxes.back().from_worker);
+    EXPECT_EQ(boxes.back().owner, main_w);
+    if (c.hangs) store.answer();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchWhileAway,
+                         ::testing::Values(SearchWhileAwayCase{"StoreDown", false, false, nullptr},
+                                           SearchWhileAwayCase{"StoreHangs", true, true, nullptr},
+                                           SearchWhileAwayCase{"OneFileBroken", false, false,
+                                                               "chihuo"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // 首页 pressed while the store is still away: the list stays empty and the box says why again.
 TEST(StoreAway, HomePressWhileStillAwaySaysSoAgain) {
