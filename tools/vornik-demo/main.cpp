@@ -521,8 +521,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pictures only: no window is ever shown, so no display is needed.
+  // Pictures only: no window is ever shown, so no display is needed, nor a desktop's theme
+  // plugin (one that opens a display of its own ends the process where there is none).
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qunsetenv("QT_QPA_PLATFORMTHEME");
   QString source, out;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
