@@ -42,10 +42,12 @@ RecordSnapshot RecordArray::replace(TextArray pieces) {
 
 void RecordArray::release() {
   RecordSnapshot old;
-  std::lock_guard lock(mutex_);
-  old = std::exchange(array_, std::make_shared<const TextArray>());
-  stored_ = false;
-  failed_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::exchange(array_, std::make_shared<const TextArray>());
+    stored_ = false;
+    failed_ = false;
+  }
 }
 
 void RecordArray::note_failed_download() {

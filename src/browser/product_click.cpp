@@ -12,11 +12,7 @@ void open_url(const Text& address, std::optional<WindowId> speaks_for) {
   // Either box is said from a worker: it is modeless and the handler that pressed returns at
   // once.
   if (shell_open(utf8_from_gbk(address), say_in_box<texts::link_not_opened>, speaks_for)) return;
-  if (speaks_for) {
-    start_thread_for(*speaks_for, say_in_box<texts::link_refused>);
-  } else {
-    start_thread(say_in_box<texts::link_refused>);
-  }
+  start_thread_for(speaks_for, say_in_box<texts::link_refused>);
 }
 
 void open_url_and_wait(const Text& address) {

@@ -101,12 +101,8 @@ bool shell_open(const std::string& url, void (*on_failure)(), std::optional<Wind
   std::optional<std::string> address = web_address(url);
   if (!address) return false;
   post_to_ui([address = std::move(*address), on_failure, speaks_for] {
-    if (host().open_url(address) || on_failure == nullptr) return;
-    if (speaks_for) {
-      start_thread_for(*speaks_for, on_failure);
-    } else {
-      start_thread(on_failure);
-    }
+    if (!host().open_url(address) && on_failure != nullptr)
+      start_thread_for(speaks_for, on_failure);
   });
   return true;
 }

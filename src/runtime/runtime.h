@@ -183,9 +183,10 @@ std::string current_event_control();
 
 // Workers: detached threads that the run time counts. The routine runs with no argument.
 bool start_thread(void (*routine)());
-// A worker whose message boxes speak for `window` while it is shown, whichever window is shown
-// first: the boxes of a press in the coupon window stay in front of that window.
-bool start_thread_for(WindowId window, void (*routine)());
+// A worker whose message boxes speak for `window`, when one is given, while it is shown,
+// whichever window is shown first: the boxes of a press in the coupon window stay in front of
+// that window. Without one, the same as start_thread.
+bool start_thread_for(std::optional<WindowId> window, void (*routine)());
 // Returns a non-zero stand-in for a thread handle, or 0 when no thread was created.
 std::intptr_t start_native_thread(void (*routine)(), void* parameter, unsigned long* thread_id);
 int live_worker_count();

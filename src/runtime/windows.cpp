@@ -826,7 +826,9 @@ std::string current_event_control() {
 
 bool start_thread(void (*routine)()) { return spawn(routine); }
 
-bool start_thread_for(WindowId window, void (*routine)()) { return spawn(routine, window); }
+bool start_thread_for(std::optional<WindowId> window, void (*routine)()) {
+  return spawn(routine, window);
+}
 
 void set_thread_start_failure_for_testing(std::function<bool(void (*)())> fails) {
   std::lock_guard lock(g_start_failure_mutex);
