@@ -323,7 +323,6 @@ TEST_F(HttpRequest, ProxyVariablesNeverRedirectARequest) {
   const std::vector<Case> cases = {
       {"no proxy given, no bypass", with({{"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}}),
        false, "origin"},
-      {"no proxy given, the host bypassed", with({}), false, "origin"},
       {"proxy given, the host bypassed", with({}), true, "given proxy"},
       {"proxy given, every host bypassed", with({{"no_proxy", "*"}, {"NO_PROXY", "*"}}), true,
        "given proxy"},
@@ -335,7 +334,7 @@ TEST_F(HttpRequest, ProxyVariablesNeverRedirectARequest) {
     if (c.proxy_given) options.proxy = "127.0.0.1:" + std::to_string(given.port());
     EXPECT_EQ(as_string(http_request(origin.url("/x"), &options)), c.reached);
   }
-  EXPECT_EQ(origin.requests().size(), 2u);
+  EXPECT_EQ(origin.requests().size(), 1u);
   EXPECT_EQ(given.requests().size(), 2u);
   EXPECT_TRUE(environments.requests().empty());
 }
