@@ -5,9 +5,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "browser/new_run.h"
@@ -417,6 +419,11 @@ CardProbe probe_card(int item, int x, int y) {
     probe.element = hit_item == item ? element : 0;
   });
   return probe;
+}
+
+bool is_category_file(const std::string& path) {
+  return std::find(std::begin(preload_paths), std::end(preload_paths), path) !=
+         std::end(preload_paths);
 }
 
 int cell_element_count() {

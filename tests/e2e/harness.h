@@ -129,6 +129,11 @@ void put_catalogue(TestStore& store, const std::string& path, const std::vector<
 
 inline const char* const category_files[] = {"nvzhuan", "nanzhuan", "shoujipeijian", "jiadian",
                                              "chihuo",  "muyin",    "xiebao",        "peishi"};
+// The category files' paths in the order the pre-load fetches them.
+inline const char* const preload_paths[] = {"/peishi.dat",   "/xiebao.dat",  "/muyin.dat",
+                                            "/chihuo.dat",   "/jiadian.dat", "/shoujipeijian.dat",
+                                            "/nanzhuan.dat", "/nvzhuan.dat"};
+bool is_category_file(const std::string& path);
 inline constexpr const char* update_time = "2026-12-14 09:30";
 
 // A store with every file the program fetches: home with `home_count` records, each category

@@ -13,17 +13,6 @@ const Text title_preload = gbk("提示：");
 const Text preload_done = gbk("数据加载完毕~");
 const Text preload_incomplete = gbk("部分分类数据加载失败，请检查网络后重试~");
 
-const char* const preload_order[] = {"/peishi.dat",   "/xiebao.dat",  "/muyin.dat",
-                                     "/chihuo.dat",   "/jiadian.dat", "/shoujipeijian.dat",
-                                     "/nanzhuan.dat", "/nvzhuan.dat"};
-
-bool is_category_file(const std::string& path) {
-  for (const char* file : preload_order) {
-    if (path == file) return true;
-  }
-  return false;
-}
-
 // Waits until only `n` workers are left and what they handed over has been done.
 bool wait_workers(int n) {
   const bool ok = wait_for([n] { return live_worker_count() <= n; });
@@ -39,7 +28,7 @@ TEST(Preload, FetchesInOrderThenSaysSoOnce) {
     TestStore store;
     fill_default_store(store, 3);
     if (!files_there) {
-      for (const char* file : preload_order) store.remove(file);
+      for (const char* file : preload_paths) store.remove(file);
     }
     RecordingHost& host = install_recording_host();
     host.set_hold_boxes(true);
@@ -52,7 +41,7 @@ TEST(Preload, FetchesInOrderThenSaysSoOnce) {
         if (is_category_file(path)) sequence.push_back(e);
       }
       std::vector<std::string> expected;
-      for (const char* file : preload_order) {
+      for (const char* file : preload_paths) {
         expected.push_back(std::string("GET ") + file);
         expected.push_back(std::string("reply ") + file);
       }

@@ -132,7 +132,7 @@ std::vector<Text> names_in_search_order(const std::vector<std::string>& skipped 
 std::vector<std::string> category_fetches(const TestStore& store, std::size_t from) {
   std::vector<std::string> out;
   for (const std::string& path : store.paths(from)) {
-    if (path.ends_with(".dat")) out.push_back(path);
+    if (is_category_file(path)) out.push_back(path);
   }
   return out;
 }
@@ -154,9 +154,9 @@ TEST(StoreAway, ASearchOnceTheStoreIsBackFindsEveryCategory) {
     search_for("");
     EXPECT_EQ(list_names(), names_in_search_order());
     EXPECT_EQ(caption(main_w, ctl::页数标签), "1/3");
-    EXPECT_EQ(category_fetches(store, before),
-              (std::vector<std::string>{"/peishi.dat", "/muyin.dat", "/chihuo.dat", "/jiadian.dat",
-                                        "/shoujipeijian.dat", "/nanzhuan.dat", "/nvzhuan.dat"}));
+    std::vector<std::string> refetched(std::begin(preload_paths), std::end(preload_paths));
+    std::erase(refetched, "/xiebao.dat");
+    EXPECT_EQ(category_fetches(store, before), refetched);
     const std::size_t again = store.requests().size();
     search_for("chihuo");
     EXPECT_EQ(list_names(), names_of(numbered_products("chihuo", 3, nullptr)));
